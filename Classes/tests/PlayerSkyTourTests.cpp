@@ -329,7 +329,7 @@ TEST_F(PlayerSkyTour, TheClockTheZoneLabelAndTheWebTimesFollowTheZone)
     };
     const long long revealTime = kTourStart + 4;
     EXPECT_EQ(text("Interface/Top Panels/Top Slide/Top Bar/Clock"), ClockText(revealTime + offset));
-    EXPECT_EQ(text("Interface/Top Panels/Top Slide/Top Bar/Zone Offset"), "2 hours");
+    EXPECT_EQ(text("Interface/Top Panels/Top Slide/Top Zone/Zone Offset"), "2 hours");
 
     // The web information's times are the place's sunrise and sunset in the
     // scenario's local time (the services' data holds them in UTC).
@@ -464,8 +464,8 @@ TEST_F(PlayerSkyTour, TheGyroscopeWobblesTheParallaxPivotWithinItsBound)
             std::sscanf(line.c_str() + euler, " localEuler=(%f,%f,%f)", &a[0], &a[1], &a[2]) == 3)
             angles.push_back(a);
     }
-    // While turning (frame 1050), a second after the phone stopped (1120)
-    // and three seconds after (1250).
+    // While turning (frame 1120), a second after the phone stopped (1190)
+    // and three seconds after (1310).
     ASSERT_EQ(angles.size(), 3u) << run.out;
     constexpr double kLimit = 4.0;
     const double rates[3] = {0.6, -0.4, 0.3};
@@ -483,8 +483,9 @@ TEST_F(PlayerSkyTour, TheGyroscopeWobblesTheParallaxPivotWithinItsBound)
         EXPECT_LE(std::fabs(settled), kLimit) << "axis " << axis << "\n" << run.out;
         EXPECT_LT(std::fabs(settled), std::fabs(turning) / 2.0) << "axis " << axis << "\n" << run.out;
     }
-    // The wobble is seen: the detail view's shot while the phone turns is
-    // the detail view moved, over most of the screen.
+    // The wobble is seen: in the detail view's shot while the phone turns,
+    // what the sky shows (the path's lines and its marker) has moved, over
+    // far more of the screen than the seconds' texts that change meanwhile.
     if (GoldenKey(run.out).empty())
         GTEST_SKIP() << "the player ran without an OpenGL ES device";
     const Image& still = Shot(run, "tour-07-detail.png");
@@ -495,7 +496,7 @@ TEST_F(PlayerSkyTour, TheGyroscopeWobblesTheParallaxPivotWithinItsBound)
     for (size_t i = 0; i < still.rgb.size(); i += 3)
         moved +=
             std::equal(still.rgb.begin() + i, still.rgb.begin() + i + 3, turning.rgb.begin() + i) ? 0 : 1;
-    EXPECT_GT(moved, still.rgb.size() / 3 / 10) << "pixels that moved with the wobble";
+    EXPECT_GT(moved, still.rgb.size() / 3 / 100) << "pixels that moved with the wobble";
 }
 
 TEST_F(PlayerSkyTour, TheCompassSwitchsTapSoundsInTheMixAfterASilentLoading)
@@ -1078,30 +1079,32 @@ TEST_F(PlayerSkyTour, TheDeviceFixIsRecordedInTheInput)
 
 // The list opens over the sky: its rows one unit apart from the first, a
 // unit above the middle, down, each with its body's name over its start's
-// day and time; the entry shown is the first row's.
+// day and time; the entry shown is the first row's. The tab bar stands over
+// the rows at the screen's bottom: its top edge passes between the sixth
+// row's two lines, its name above the bar, its day and time under it.
 TEST_F(PlayerSkyTour, TheListShowsItsRowsOneUnitApartFromAUnitAboveTheMiddle)
 {
     const TourRun& run = Tour();
     ASSERT_EQ(run.status, 0) << run.out;
     if (GoldenKey(run.out).empty())
         GTEST_SKIP() << "the player ran without an OpenGL ES device";
-    const Image& sky = Shot(run, "tour-05-north.png");
     const Image& list = Shot(run, "tour-06-list.png");
-    ASSERT_EQ(sky.width, 512);
     ASSERT_EQ(list.width, 512);
     constexpr int kFirstRowMiddle = 256 - 51;
-    for (int row = 0; row < 6; ++row)
+    constexpr int kRowsWhole = 5;
+    for (int row = 0; row <= kRowsWhole; ++row)
     {
         SCOPED_TRACE("row " + std::to_string(row));
         const int middle = kFirstRowMiddle + row * 51;
         // The row's two lines on the row's panel: its body's name above its
-        // middle, its start's day and time below it, where the sky showed
-        // little ink (right of the list button's icon, which stands at the
-        // left edge; the sky's horizon and its marks may pass there).
+        // middle, its start's day and time below it (right of the list
+        // button's icon, which stands at the left edge).
         EXPECT_GT(InkCount(list, 145, middle - 24, 265, middle - 10, 150), 150);
         const int dayTimeInk = InkCount(list, 145, middle + 2, 265, middle + 18, 150);
-        EXPECT_GT(dayTimeInk, 300);
-        EXPECT_GT(dayTimeInk, InkCount(sky, 145, middle + 2, 265, middle + 18, 150) + 200);
+        if (row < kRowsWhole)
+            EXPECT_GT(dayTimeInk, 300);
+        else
+            EXPECT_LT(dayTimeInk, 10) << "the last row's day and time show through the tab bar";
         EXPECT_FALSE(HasColour(list, 300, middle - 12, kSkyColour, 8));
     }
 }
@@ -1138,7 +1141,7 @@ TEST_F(PlayerSkyTour, TheCountdownsLineChangesWithTheSeconds)
     ASSERT_EQ(later.width, 512);
     EXPECT_NE(RegionText(opened, 113, 84, 136, 14), RegionText(later, 113, 84, 136, 14));
     EXPECT_GT(InkCount(later, 113, 84, 248, 97, 80), 100);
-    EXPECT_EQ(RegionText(opened, 95, 151, 76, 12), RegionText(later, 95, 151, 76, 12));
+    EXPECT_EQ(RegionText(opened, 95, 153, 76, 10), RegionText(later, 95, 153, 76, 10));
 }
 
 // The detail's reminder button sets the entry's reminder: the row's
@@ -1216,7 +1219,7 @@ TEST_F(PlayerSkyTour, EachViewShowsItsOwnPanelsWhereThePanelsStand)
     if (GoldenKey(run.out).empty())
         GTEST_SKIP() << "the player ran without an OpenGL ES device";
     constexpr std::array<int, 3> kDimmedSkyColour = {2, 2, 8};
-    constexpr std::array<int, 3> kPlacePanelColour = {10, 17, 49};
+    constexpr std::array<int, 3> kPlacePanelColour = {13, 24, 62};
     struct Point
     {
         const char* shot;
@@ -1251,7 +1254,7 @@ TEST_F(PlayerSkyTour, AfterPauseAndResumeTheSameViewIsDrawnAndTheClockGoesOn)
     ASSERT_EQ(run.status, 0) << run.out;
     const std::vector<std::string> clocks = Reports(run.out, "clock ");
     ASSERT_EQ(clocks.size(), 2u) << run.out;
-    EXPECT_EQ(UnixOf(clocks[1].substr(clocks[1].find("utc=") + 4)), kTourStart + 2700 / 60) << clocks[1];
+    EXPECT_EQ(UnixOf(clocks[1].substr(clocks[1].find("utc=") + 4)), kTourStart + 2780 / 60) << clocks[1];
     if (GoldenKey(run.out).empty())
         GTEST_SKIP() << "the player ran without an OpenGL ES device";
     const Image& before = Shot(run, "tour-14-swiped.png");

@@ -498,16 +498,16 @@ uint32_t PathHash(const char* path)
 
 // A streamed clip of the child's local position, x moving at a constant
 // speed from `from` to `to` over `seconds` (a cubic key of slope and start at
-// 0, the end value at its stop), y and z at 0.
+// 0, the end value at its stop), y and z held where the child stands.
 AnimationClip& MakeSlideXClip(OwnedObjects& owned, const char* name, const char* childPath, float from,
-                              float to, float seconds)
+                              float to, float seconds, float y, float z)
 {
     const float speed = (to - from) / seconds;
     kinetra_testing::ClipBuilder builder;
     builder
-        .Streamed(3, {{0.0f, {{0, 0, 0, speed, from}, {1, 0, 0, 0, 0}, {2, 0, 0, 0, 0}}},
-                      {seconds, {{0, 0, 0, 0, to}, {1, 0, 0, 0, 0}, {2, 0, 0, 0, 0}}}})
-        .Deltas({{from, to}, {0, 0}, {0, 0}})
+        .Streamed(3, {{0.0f, {{0, 0, 0, speed, from}, {1, 0, 0, 0, y}, {2, 0, 0, 0, z}}},
+                      {seconds, {{0, 0, 0, 0, to}, {1, 0, 0, 0, y}, {2, 0, 0, 0, z}}}})
+        .Deltas({{from, to}, {y, y}, {z, z}})
         .Times(0, seconds);
     AnimationClip& clip = static_cast<AnimationClip&>(*owned.Produce(AnimationClip::kClassID));
     clip.SetName(name);

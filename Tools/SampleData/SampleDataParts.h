@@ -142,9 +142,9 @@ ShaderFixture MakeShaderPass(int64_t pathID, const char* name, const std::string
 // The CRC of a transform path, as clips and controllers name paths and states.
 uint32_t PathHash(const char* path);
 // A clip sliding the local x of the child at childPath from `from` to `to`
-// over `seconds`.
+// over `seconds`, its local y and z held at `y` and `z`.
 AnimationClip& MakeSlideXClip(OwnedObjects& owned, const char* name, const char* childPath, float from,
-                              float to, float seconds);
+                              float to, float seconds, float y = 0.0f, float z = 0.0f);
 // An animator controller whose states play the clip at their speeds.
 struct SampleAnimatorState
 {

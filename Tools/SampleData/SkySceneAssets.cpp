@@ -267,7 +267,7 @@ SkyFadingPart SkyFadingPanel(SkySceneContext& context, const char* name, GameObj
     if (width > 0.0f)
     {
         GameObject& back = SkyPanel(context, (std::string(name) + " Back").c_str(), object,
-                                    Vector3f(0, 0, 0.5f), width, height, colour);
+                                    Vector3f(0, 0, kSkyPanelBackZ), width, height, colour);
         fader.rendererObjects =
             RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(back)});
     }

@@ -70,12 +70,11 @@ constexpr float kSkyCaptionCharacterSize = 0.12f;
 constexpr int16_t kSkyCaptionAnchor = 4;
 // Across the top bar, within the 5.6 units a phone's tall screen is wide (a
 // 320 x 480 screen is 6.67, the tour's square 10): the clock and the zone on
-// the left, the place's names in the middle; the web information on the
+// the left; the web information on the
 // lines below the detail row's band. The reminder mode's button stands on
 // the settings' panel, at its top right beside the tips, its label under
 // the tips.
 constexpr float kSkyClockX = -2.0f;
-constexpr float kSkyTitleX = 0.2f;
 constexpr float kSkyModeButtonX = 2.45f;
 constexpr float kSkyModeButtonY = 2.35f;
 constexpr float kSkyModeTextY = 1.63f;
@@ -109,6 +108,12 @@ constexpr float kSkyViewButtonsY = -1.0f;
 constexpr float kSkyViewButtonX = 2.3f;
 
 constexpr float kSkyBarColour[4] = {0.05f, 0.08f, 0.2f, 0.85f};
+constexpr float kSkyTabBarColour[4] = {0.05f, 0.08f, 0.2f, 1.0f};
+// The tab bar's back: from the screen's lower edge (0.6 below the bar's
+// middle) one unit up, and 0.8 in front of the rows (still behind the alert).
+constexpr float kSkyTabBarBackHeight = 1.0f;
+constexpr float kSkyTabBarBackY = -0.1f;
+constexpr float kSkyTabBarZ = -0.8f;
 constexpr float kSkyAccentColour[4] = {0.3f, 0.55f, 0.9f, 1.0f};
 constexpr float kSkyButtonColour[4] = {0.15f, 0.25f, 0.5f, 0.9f};
 constexpr float kSkyFlashColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -202,8 +207,8 @@ FadeTweenEffect& Shown(FadeTweenEffect& fader)
     return fader;
 }
 
-// The bar above the sky: the clock and the zone's offset, the place's names
-// and the web information; the entry's detail shows its parts.
+// The bar above the sky: the clock and the zone's offset, and the web
+// information; the entry's detail shows its parts.
 void BuildTopPanels(SkySceneContext& context, app_scripts::FadeGroup& group, GameObject& root)
 {
     SkySceneBuilder& scene = context.scene;
@@ -214,18 +219,17 @@ void BuildTopPanels(SkySceneContext& context, app_scripts::FadeGroup& group, Gam
                                        kSkyScreenWidth, kSkyBarHeight, kSkyBarColour);
     auto& clock = Text(scene, "Clock", bar.object, Vector3f(kSkyClockX, 0.2f, -0.1f));
     controller.clockText = &clock;
-    auto& zone = Text(scene, "Zone Offset", bar.object, Vector3f(kSkyClockX, -0.25f, -0.1f));
-    context.texts->zoneOffsetText = &zone;
-    bar.fader.texts = RefArray<text_kit::TextKitBase>({&clock, &zone});
+    bar.fader.texts = RefArray<text_kit::TextKitBase>({&clock});
     group.panelA = &Shown(bar.fader);
-    SkyFadingPart title = SkyFadingPanel(context, "Top Title", slide,
-                                         Vector3f(kSkyTitleX, kSkyTopBarY, -0.1f), 0.0f, 0.0f, kSkyBarColour);
-    auto& place = Text(scene, "Location Title", title.object, Vector3f(0, 0.2f, 0));
-    auto& region = Text(scene, "Location Subtitle", title.object, Vector3f(0, -0.25f, 0));
-    controller.locationTitle = &place;
-    controller.locationSubtitle = &region;
-    title.fader.texts = RefArray<text_kit::TextKitBase>({&place, &region});
-    group.panelB = &Shown(title.fader);
+    // The zone's offset under the clock: the bars' second panel, which the
+    // compass mode colours.
+    SkyFadingPart zone =
+        SkyFadingPanel(context, "Top Zone", slide, Vector3f(kSkyClockX, kSkyTopBarY - 0.25f, -0.1f), 0.0f,
+                       0.0f, kSkyBarColour);
+    auto& zoneText = Text(scene, "Zone Offset", zone.object, Vector3f(0, 0, 0));
+    context.texts->zoneOffsetText = &zoneText;
+    zone.fader.texts = RefArray<text_kit::TextKitBase>({&zoneText});
+    group.panelB = &Shown(zone.fader);
     // The frame under the bar, which the entry's detail pops in with the
     // bottom's frame above the tab bar (tinted by the entry's reminder).
     // It stands within the bar, above its accent: the row's band below stays clear.
@@ -262,8 +266,16 @@ void BuildBottomPanels(SkySceneContext& context, app_scripts::FadeGroup& group, 
     app_scripts::SceneController& controller = *context.controller;
     GameObject& slide = scene.Object("Bottom Slide", &root);
     group.slidePivot = scene.TransformOf(slide);
-    SkyFadingPart bar = SkyFadingPanel(context, "Tab Bar", slide, Vector3f(0, kSkyBottomBarY, 0),
-                                       kSkyScreenWidth, kSkyBarHeight, kSkyBarColour);
+    // The bar stands in front of the list's rows, which pass under it: its
+    // back is opaque and reaches from the screen's lower edge to the middle
+    // of the row the list shows last above it (on the square and on the
+    // phone alike), so that it cuts no line of a row's texts.
+    SkyFadingPart bar = SkyFadingPanel(context, "Tab Bar", slide, Vector3f(0, kSkyBottomBarY, kSkyTabBarZ),
+                                       0.0f, 0.0f, kSkyTabBarColour);
+    GameObject& barBack = SkyPanel(context, "Tab Bar Back", bar.object, Vector3f(0, kSkyTabBarBackY, 0.5f),
+                                   kSkyScreenWidth, kSkyTabBarBackHeight, kSkyTabBarColour);
+    bar.fader.rendererObjects =
+        RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(barBack)});
     group.panelA = &Shown(bar.fader);
     controller.tabButtons = zembla::Array<zembla::Ref<FadeTweenEffect>>::New(kSkyTabCount);
     controller.tabMarkers = zembla::Array<zembla::Ref<FadeTweenEffect>>::New(kSkyTabCount);

@@ -29,20 +29,24 @@ struct SkyPage
     float zoom;
     float tilt;
     const char* title;
-    // The sky page's back stands behind the compass switch, under its
-    // title's own band; the other pages show nothing there, and their back
-    // is their title's band.
-    bool titleBand;
+    // The sky page's back stands behind the compass switch and its title
+    // has no band; the other pages show nothing there, and their back is
+    // their title's band.
+    bool backBehindSwitch;
 };
 constexpr SkyPage kSkyPages[kSkyPageCount] = {{"Sky Page", 20.0f, 0.0f, "Tonight", true},
                                               {"Location Page", 15.0f, 10.0f, "Your place", false},
                                               {"Path Page", 25.0f, -10.0f, "Paths", false},
                                               {"Day Page", 30.0f, 0.0f, "The day", false}};
+constexpr const char* kSkyPageHints[kSkyPageCount] = {
+    "Drag the sky to look around", "The sky from your place", "Tonight's paths across the sky",
+    "The sky through the day"};
 // Each page's extras: its title (swept through two palette colours) on a
 // band, a line under it and a note, above the page's back.
 constexpr float kSkyPageTitleY = -2.2f;
 constexpr float kSkyPageTitleTextSize = 4.0f;
-constexpr float kSkyPageTitleBandSize[2] = {6.0f, 0.8f};
+// The band is a little wider than the longest title ("Your place").
+constexpr float kSkyPageTitleBandSize[2] = {3.6f, 0.8f};
 constexpr float kSkyPageTitleBandZ = 0.6f;
 constexpr float kSkyPageBandColour[4] = {0.05f, 0.1f, 0.25f, 0.6f};
 constexpr float kSkyPageLineColour[4] = {0.3f, 0.55f, 0.9f, 1.0f};
@@ -50,6 +54,11 @@ constexpr int32_t kSkyTitleSweepPalette = 14;
 constexpr float kSkyLargeScreenZoomFactor = 0.8f;
 constexpr float kSkySwipeHeightFraction = 0.25f;
 constexpr float kSkySwipeDragThreshold = 10.0f;
+// A page's hint, the first time the page is entered: a card over the page's
+// middle (the hint puts it 0.12 below it) with one line, in front of the
+// page's parts, which it dims; a tap on it closes it.
+constexpr float kSkyPageHintSize[2] = {5.2f, 0.8f};
+constexpr float kSkyPageHintZ = -0.4f;
 // The introduction: a backdrop dimming the screen, the card in the middle
 // (within a phone's 5.6 units across) with its title and two lines, and
 // the link notice below it. It waits a hundred units below the screen until
@@ -96,17 +105,10 @@ void BuildPageExtras(SkySceneContext& context, app_scripts::PagePanel& panel, Ga
         &SkyFadingPanel(context, (name + " Title Line").c_str(), page,
                         Vector3f(0, kSkyPageTitleY - 0.4f, 0.5f), 4.0f, 0.05f, kSkyPageLineColour)
              .fader;
-    // The sky page's title has a band of its own; another page's back is the
-    // band behind its title, which the extras' last part fades in too.
-    if (description.titleBand)
-    {
-        panel.extraFaderC =
-            &SkyFadingPanel(context, (name + " Title Band").c_str(), page,
-                            Vector3f(0, kSkyPageTitleY, kSkyPageTitleBandZ), kSkyPageTitleBandSize[0],
-                            kSkyPageTitleBandSize[1], kSkyPageBandColour)
-                 .fader;
-    }
-    else
+    // The sky page's title stands over the sky alone (the sky shows round
+    // it); another page's back is the band behind its title, which the
+    // extras' last part fades in too.
+    if (!description.backBehindSwitch)
     {
         auto& band = scene.Script<app_scripts::FadeTweenEffect>(back);
         band.rendererObjects =
@@ -125,6 +127,21 @@ void BuildPageExtras(SkySceneContext& context, app_scripts::PagePanel& panel, Ga
     sweep.sweepText = &text;
     sweep.popFade = &title.fader;
     panel.titleSweep = &sweep;
+}
+
+app_scripts::FadeTweenEffect& BuildPageHint(SkySceneContext& context, GameObject& page,
+                                            const SkyPage& description)
+{
+    SkySceneBuilder& scene = context.scene;
+    const std::string name = std::string(description.name) + " Hint";
+    SkyFadingPart hint = SkyFadingPanel(context, name.c_str(), page, Vector3f(0, 0, kSkyPageHintZ),
+                                        kSkyPageHintSize[0], kSkyPageHintSize[1], kSkyIntroCardColour);
+    text_kit::TextKit3D& text = SkyLabel(scene, (name + " Text").c_str(), hint.object, Vector3f(0, 0, -0.1f));
+    text.m_textSize = kSkyIntroLineSize;
+    text.m_sourceText = zembla::String::FromUtf8(kSkyPageHints[&description - kSkyPages]);
+    hint.fader.texts = RefArray<text_kit::TextKitBase>({&text});
+    SkyTouchTarget(scene, hint.object, kSkyPageHintSize[0], kSkyPageHintSize[1]).marksCarouselTouched = true;
+    return hint.fader;
 }
 
 // The introduction's backdrop, card and link notice, each a panel whose
@@ -200,30 +217,27 @@ void BuildSkyPages(SkySceneContext& context)
         auto& pageFader = scene.Script<app_scripts::FadeTweenEffect>(page);
         const std::string backName = std::string(description.name) + " Back";
         GameObject& back =
-            description.titleBand
+            description.backBehindSwitch
                 ? SkyPanel(context, backName.c_str(), page, Vector3f(0, kSkyPageBackY, 1),
                            kSkyPageBackSize[0], kSkyPageBackSize[1], kSkyPageColour)
                 : SkyPanel(context, backName.c_str(), page, Vector3f(0, kSkyPageTitleY, kSkyPageTitleBandZ),
                            kSkyPageTitleBandSize[0], kSkyPageTitleBandSize[1], kSkyPageBandColour);
         pageFader.rendererObjects =
             RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(back)});
+        auto& panel = scene.Script<app_scripts::PagePanel>(page);
         if (kind == 1)
         {
             context.placePage = &page;
-            context.placePageFader = &pageFader;
+            context.placePagePanel = &panel;
         }
-        GameObject& hintObject = scene.Object((std::string(description.name) + " Hint").c_str(), &page);
-        auto& hint = scene.Script<app_scripts::FadeTweenEffect>(hintObject);
-        auto& panel = scene.Script<app_scripts::PagePanel>(page);
         panel.pageKind = kind;
         panel.pageZoom = description.zoom;
         panel.largeScreenZoom = description.zoom * kSkyLargeScreenZoomFactor;
         panel.pageTilt = description.tilt;
         panel.fadeListPanel = kind == 2;
         panel.fadeSkyPanel = kind == 0;
-        panel.hint = &hint;
+        panel.hint = &BuildPageHint(context, page, description);
         panel.revealFaderA = &pageFader;
-        panel.revealFaderB = &hint;
         BuildPageExtras(context, panel, page, back, description);
         (*carousel.pages)[kind] = scene.TransformOf(page);
         (*carousel.pageEffects)[kind] = &pageFader;

@@ -58,6 +58,7 @@ namespace app_scripts
 {
 class FadeTweenEffect;
 class OnlineLocationService;
+class PagePanel;
 class PathLineView;
 class SceneController;
 class TouchTarget;
@@ -153,10 +154,10 @@ struct SkySceneContext
     // settings' panel that shows in its place.
     GameObject* tabContent = nullptr;
     GameObject* tabPanel = nullptr;
-    // The location page ("Your place") and the fader of its main parts,
-    // which the place panel is one of.
+    // The location page ("Your place") and its panel, whose second part of
+    // the reveal is the place panel.
     GameObject* placePage = nullptr;
-    app_scripts::FadeTweenEffect* placePageFader = nullptr;
+    app_scripts::PagePanel* placePagePanel = nullptr;
     // The textured panels' shaders: the snapshot card's ("_MainTex") and the
     // settings' picture's ("_BlendTex" blended by "_Progress").
     Shader* cardShader = nullptr;
@@ -280,7 +281,9 @@ SkySpritePart SkyMarkSprite(SkySceneContext& context, const char* name, GameObje
 text_kit::TextKit3D& SkyLabel(SkySceneBuilder& scene, const char* name, GameObject& parent,
                               const Vector3f& position);
 // A fading part of the interface: an object with its fader, a back of one
-// colour as its renderer object (none when width is 0) and the given texts.
+// colour as its renderer object (none when width is 0; it stands
+// kSkyPanelBackZ behind the object, its texts in front) and the given texts.
+constexpr float kSkyPanelBackZ = 0.5f;
 struct SkyFadingPart
 {
     GameObject& object;

@@ -16,6 +16,7 @@
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/sky/FadeTweenEffect.h"
 #include "scripts/sky/OnlineLocationService.h"
+#include "scripts/sky/PagePanel.h"
 #include "scripts/sky/PathLineView.h"
 #include "scripts/sky/RemoteImages.h"
 #include "scripts/sky/SceneController.h"
@@ -44,6 +45,10 @@ constexpr float kSkyPlacePanelColour[4] = {0.05f, 0.1f, 0.25f, 0.9f};
 // The place panel: as wide as its page's title band, so that on the square
 // it stays wholly off the screen while another page shows.
 constexpr float kSkyPlacePanelSize[2] = {6.0f, 2.0f};
+// The place's name (large) and its region on the panel.
+constexpr float kSkyPlaceTitleY = 0.35f;
+constexpr float kSkyPlaceSubtitleY = -0.4f;
+constexpr float kSkyPlaceTitleSize = 4.0f;
 constexpr float kSkyPlaceSlideDistance = 1.0f;
 constexpr float kSkyPlaceSlideSeconds = 0.5f;
 constexpr float kSkyHoldButtonSize = 0.8f;
@@ -190,20 +195,31 @@ void BuildSkyUtilities(SkySceneContext& context)
     }
 
     // The place panel the location page shows: its fade and its animator.
-    // It stands on the page, shows and hides with the page's main parts and
-    // moves with the page strip (a page's width to the side of every other
+    // It stands on the page, shows and hides as the page's second main part
+    // and moves with the page strip (a page's width to the side of every other
     // page and of the views the sky page leads to).
+    // It shows the place found: its name over its region, which the scene
+    // controller writes when the page is entered.
     SkyFadingPart place = SkyFadingPanel(context, "Place Panel", *context.placePage, Vector3f(0, 1.5f, 1.0f),
                                          kSkyPlacePanelSize[0], kSkyPlacePanelSize[1], kSkyPlacePanelColour);
-    AdoptFaderItems(*context.placePageFader, place.fader);
+    text_kit::TextKit3D& placeName =
+        SkyLabel(scene, "Location Title", place.object, Vector3f(0, kSkyPlaceTitleY, 0));
+    placeName.m_textSize = kSkyPlaceTitleSize;
+    text_kit::TextKit3D& placeRegion =
+        SkyLabel(scene, "Location Subtitle", place.object, Vector3f(0, kSkyPlaceSubtitleY, 0));
+    context.controller->locationTitle = &placeName;
+    context.controller->locationSubtitle = &placeRegion;
+    place.fader.texts = RefArray<text_kit::TextKitBase>({&placeName, &placeRegion});
+    context.placePagePanel->revealFaderB = &place.fader;
     app_scripts::OnlineLocationService& location = *context.location;
     location.placePanelFade = &place.fader;
     // "PlaceFound" slides the panel's back in from the left, "PlaceSettle"
     // (the entry state) holds it.
     AddComponentsByName(place.object, "Animator", nullptr);
     auto& animator = static_cast<::Animator&>(*place.object.FindComponentDerivedFrom(::Animator::kClassID));
-    AnimationClip& clip = MakeSlideXClip(context.owned, "Place Panel Slide", "Place Panel Back",
-                                         -kSkyPlaceSlideDistance, 0.0f, kSkyPlaceSlideSeconds);
+    AnimationClip& clip =
+        MakeSlideXClip(context.owned, "Place Panel Slide", "Place Panel Back", -kSkyPlaceSlideDistance, 0.0f,
+                       kSkyPlaceSlideSeconds, 0.0f, kSkyPanelBackZ);
     AnimatorController& states =
         MakeStatesController(context.owned, clip, "Place Panel", kSkyPlaceSlideSeconds,
                              {{"PlaceSettle", 0.0f}, {"PlaceFound", 1.0f}});

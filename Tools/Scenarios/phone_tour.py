@@ -28,6 +28,7 @@ PHONE_TOUCHES = {
     (384, 415): ((656, 1121), "the back button (bottom)"),
     (414, 415): ((722, 1121), "the late entry's back button, slid right (bottom)"),
     (123, 307): ((83, 779), "the list button (middle)"),
+    (256, 264): ((375, 681), "a page's hint (middle, 0.12 below it)"),
     (381, 136): ((651, 403), "the reminder-mode button (the settings' panel, top right)"),
     (138, 481): ((116, 1266), "the settings tab (bottom, left)"),
     (374, 481): ((634, 1266), "the sky's tab (bottom, right)"),
