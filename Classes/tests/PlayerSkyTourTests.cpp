@@ -774,8 +774,8 @@ TEST_F(PlayerSkyTour, TheDetailViewsTextsStandInLinesOfTheirOwnUnderTheTopBar)
     if (GoldenKey(run.out).empty())
         GTEST_SKIP() << "the player ran without an OpenGL ES device";
     // Under the top bar, across the screen's right half (clear of the path
-    // line over the left, of the entry's marker waiting at the path's start
-    // in the middle and of the row's marks at the right): the row's two
+    // line over the left, of its start in the middle, where the entry's
+    // marker waits, and of the row's marks at the right): the row's two
     // lines (its clocks; its value and direction), then the web
     // information's two (its text, the second time), each a run of inked
     // rows of one line's height with clear rows between them, above the
@@ -786,7 +786,7 @@ TEST_F(PlayerSkyTour, TheDetailViewsTextsStandInLinesOfTheirOwnUnderTheTopBar)
         SCOPED_TRACE(name);
         const Image& shot = Shot(run, name);
         ASSERT_EQ(shot.width, 512);
-        const std::vector<std::pair<int, int>> runs = InkRows(shot, 58, 139, 280, 380, 90);
+        const std::vector<std::pair<int, int>> runs = InkRows(shot, 58, 139, 305, 380, 90);
         std::string where;
         for (const auto& [first, last] : runs)
             where += " " + std::to_string(first) + "-" + std::to_string(last);

@@ -50,8 +50,8 @@ OrvexEngine::Color ColourOf(const float colour[4])
 }
 constexpr float kSkyShowSlideDistance = 0.5f;
 constexpr float kSkyShowSeconds = 0.5f;
-// The envelope of an entry's path a tenth in from either end: the marker
-// that waits there shows at this share of its colour.
+// The envelope of an entry's path at its start and a tenth before its end:
+// the marker that waits at the start shows at this share of its colour.
 constexpr float kSkyPathEndsShare = 0.8f;
 } // namespace
 
@@ -143,11 +143,12 @@ void BuildSkyPathView(SkySceneContext& context)
 
 zembla::Ref<OrvexEngine::AnimationCurve> SkyPathEnvelope(SkySceneContext& context)
 {
-    // The path's first and last tenth are not drawn; a tenth in, where the
-    // marker waits, the envelope steps up.
-    const float points[][2] = {{0.0f, 0.0f},  {0.09f, 0.0f}, {0.1f, kSkyPathEndsShare},
-                               {0.3f, 1.0f},  {0.7f, 1.0f},  {0.9f, kSkyPathEndsShare},
-                               {0.91f, 0.0f}, {1.0f, 0.0f}};
+    // The marker waits at the path's start until its entry begins (the
+    // countdowns hold it there), so the envelope shows the start as it shows
+    // the path's ends; its last tenth, past where the marker turns back, is
+    // not drawn.
+    const float points[][2] = {{0.0f, kSkyPathEndsShare}, {0.3f, 1.0f},  {0.7f, 1.0f},
+                               {0.9f, kSkyPathEndsShare}, {0.91f, 0.0f}, {1.0f, 0.0f}};
     const int32_t count = static_cast<int32_t>(std::size(points));
     zembla::Ref<zembla::Array<OrvexEngine::Keyframe>> keys = zembla::Array<OrvexEngine::Keyframe>::New(count);
     for (int32_t i = 0; i < count; ++i)
