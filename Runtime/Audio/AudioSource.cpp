@@ -350,7 +350,11 @@ Vector3f AudioSource::GetWorldPosition() const
 
 Vector3f AudioSource::GetListenerPosition(bool* hasListener) const
 {
-    AudioManager* manager = GetAudioManagerPtr();
+    return ListenerPosition(GetAudioManagerPtr(), hasListener);
+}
+
+Vector3f AudioSource::ListenerPosition(const AudioManager* manager, bool* hasListener)
+{
     Object* listener = manager != nullptr ? manager->GetFirstListener() : nullptr;
     *hasListener = false;
     if (listener == nullptr)
@@ -947,27 +951,32 @@ void AudioSource::UpdateChannel(SoundChannelInstance& channel)
     // Every value is read before the first kit call: each call takes the
     // kit's lock, and the reads of this source's records (its transform, its
     // curves) then wait for one another instead of overlapping.
-    const Vector3f p = GetWorldPosition();
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+    const Vector3f p = transform != nullptr ? transform->GetPosition() : Vector3f::zero;
     Vector3f velocity = Vector3f::zero;
+    // A rigidbody's velocity needs the physics module: without it the
+    // components are not searched.
+    IPhysics* physics = GetIPhysics();
     Component* rigidbody = nullptr;
-    if (GameObject* gameObject = GetGameObjectPtr())
+    if (physics != nullptr && gameObject != nullptr)
     {
-        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        for (const ComponentPair& pair : gameObject->GetComponentContainer())
         {
-            if (gameObject->GetComponentClassIDAtIndex(i) == kRigidbodyClassID)
+            if (pair.classID == kRigidbodyClassID)
             {
-                rigidbody = &gameObject->GetComponentAtIndex(i);
+                rigidbody = pair.component;
                 break;
             }
         }
     }
-    IPhysics* physics = GetIPhysics();
-    if (rigidbody != nullptr && physics != nullptr)
+    if (rigidbody != nullptr)
         velocity = physics->GetRigidbodyVelocity(*rigidbody);
     else if (TimeManager* time = GetTimeManagerPtr())
         velocity = (p - m_LastPosition) * time->GetInvDeltaTime();
+    const AudioManager* manager = GetAudioManagerPtr();
     bool hasListener = false;
-    const Vector3f listener = GetListenerPosition(&hasListener);
+    const Vector3f listener = ListenerPosition(manager, &hasListener);
     const float d = hasListener ? Magnitude(p - listener) : 0.0f;
     const float spatialBlendLevel =
         std::clamp(EvaluateAtDistance(m_PanLevelCustomCurve, d, m_MaxDistance), 0.0f, 1.0f);
@@ -983,27 +992,22 @@ void AudioSource::UpdateChannel(SoundChannelInstance& channel)
         m_ReverbRoomLevel = level;
     }
 
-    bool playing = false;
-    if (channel.isPlaying(&playing) == audiokit::kErrInvalidHandle)
-        return;
-    const audiokit::Vector kitPosition{p.x, p.y, p.z};
-    const audiokit::Vector kitVelocity{velocity.x, velocity.y, velocity.z};
-    channel.set3DAttributes(&kitPosition, &kitVelocity);
+    SoundChannelInstance::SpatialFrame frame;
+    frame.position = audiokit::Vector{p.x, p.y, p.z};
+    frame.velocity = audiokit::Vector{velocity.x, velocity.y, velocity.z};
     // A spatializer places the sound itself: the kit's panning stays neutral.
     const bool spatializer = m_SpatializerDSP != nullptr;
-    channel.set3DPanLevel(spatializer ? 0.0f : spatialBlendLevel);
-    channel.set3DSpread(spatializer ? 180.0f : spread * 360.0f);
-    channel.setPan(spatializer ? 0.0f : stereoPan);
-
-    audiokit::ReverbChannelProperties props;
-    channel.getReverbProperties(&props);
-    props.Room = m_ReverbRoom;
-    channel.setReverbProperties(&props);
+    frame.panLevel = spatializer ? 0.0f : spatialBlendLevel;
+    frame.spread = spatializer ? 180.0f : spread * 360.0f;
+    frame.pan = spatializer ? 0.0f : stereoPan;
+    frame.reverbRoom = m_ReverbRoom;
+    if (channel.ApplySpatialFrame(frame) == audiokit::kErrInvalidHandle)
+        return;
     if (m_SpatializerData != nullptr)
         WriteSpatializerData(spatialBlendLevel, spread * 360.0f, stereoPan, level);
 
     m_LastPosition = p;
-    m_MixerRolloff.store(CustomRolloffAt(d), std::memory_order_relaxed);
+    m_MixerRolloff.store(CustomRolloffAt(d, manager), std::memory_order_relaxed);
     SetVolume(m_Volume);
 }
 
@@ -1016,7 +1020,11 @@ float AudioSource::GetCustomRolloff() const
 
 float AudioSource::CustomRolloffAt(float d) const
 {
-    AudioManager* manager = GetAudioManagerPtr();
+    return CustomRolloffAt(d, GetAudioManagerPtr());
+}
+
+float AudioSource::CustomRolloffAt(float d, const AudioManager* manager) const
+{
     const float rolloffScale = manager != nullptr ? manager->m_RolloffScale : 1.0f;
     const float gain = ComputeCustomRolloffVolume(m_MinDistance, m_MaxDistance, m_RolloffMode, rolloffScale,
                                                   d, &EvaluateRolloffCurve, &m_RolloffCustomCurve);

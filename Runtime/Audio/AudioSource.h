@@ -148,6 +148,8 @@ private:
     float EffectiveVolume() const;
     // GetCustomRolloff for a listener at distance `d` (0 without a listener).
     float CustomRolloffAt(float d) const;
+    // The same with the audio manager already at hand (null: none).
+    float CustomRolloffAt(float d, const AudioManager* manager) const;
     // The selected spatializer's unit on the dry group, made once.
     void CreateSpatializer(EffectDefinitionEntry& spatializer);
     void ReleaseSpatializer();
@@ -155,6 +157,8 @@ private:
     void WriteSpatializerData(float spatialBlend, float spread, float stereoPan, float reverbZoneMix);
     Vector3f GetWorldPosition() const;
     Vector3f GetListenerPosition(bool* hasListener) const;
+    // The first listener's world position under `manager` (null: none).
+    static Vector3f ListenerPosition(const AudioManager* manager, bool* hasListener);
     bool IsAudioDisabled() const;
     void ReleaseMainChannel();
     template <class Function> void ForEachInstance(Function function);

@@ -237,6 +237,12 @@ audiokit::Result SoundChannelInstance::set3DAttributes(const audiokit::Vector* p
     MAIN_THREAD_ONLY(
         "FMOD_RESULT SoundChannelInstance::set3DAttributes(const FMOD_VECTOR *, const FMOD_VECTOR *)",
         audiokit::kOk);
+    return Write3DAttributes(position, velocity);
+}
+
+audiokit::Result SoundChannelInstance::Write3DAttributes(const audiokit::Vector* position,
+                                                         const audiokit::Vector* velocity)
+{
     const bool hasChannel = m_FMODChannel != nullptr;
     if (position != nullptr)
     {
@@ -282,6 +288,11 @@ audiokit::Result SoundChannelInstance::set3DMinMaxDistance(float minimum, float 
 audiokit::Result SoundChannelInstance::set3DPanLevel(float level)
 {
     MAIN_THREAD_ONLY("FMOD_RESULT SoundChannelInstance::set3DPanLevel(float)", audiokit::kOk);
+    return Write3DPanLevel(level);
+}
+
+audiokit::Result SoundChannelInstance::Write3DPanLevel(float level)
+{
     m_Buffer.panlevel = level;
     m_Buffer.Mark3D(ParameterBuffer::k3DPanLevel, m_FMODChannel != nullptr);
     if (m_FMODChannel == nullptr)
@@ -293,6 +304,11 @@ audiokit::Result SoundChannelInstance::set3DPanLevel(float level)
 audiokit::Result SoundChannelInstance::set3DSpread(float angle)
 {
     MAIN_THREAD_ONLY("FMOD_RESULT SoundChannelInstance::set3DSpread(float)", audiokit::kOk);
+    return Write3DSpread(angle);
+}
+
+audiokit::Result SoundChannelInstance::Write3DSpread(float angle)
+{
     m_Buffer.spread = angle;
     m_Buffer.Mark3D(ParameterBuffer::k3DSpread, m_FMODChannel != nullptr);
     if (m_FMODChannel == nullptr)
@@ -362,6 +378,11 @@ audiokit::Result SoundChannelInstance::setMute(bool value)
 audiokit::Result SoundChannelInstance::setPan(float value)
 {
     MAIN_THREAD_ONLY("FMOD_RESULT SoundChannelInstance::setPan(float)", audiokit::kOk);
+    return WritePan(value);
+}
+
+audiokit::Result SoundChannelInstance::WritePan(float value)
+{
     m_Buffer.pan = value;
     m_Buffer.Mark(ParameterBuffer::kPan, m_FMODChannel != nullptr);
     if (m_FMODChannel == nullptr)
@@ -386,6 +407,12 @@ SoundChannelInstance::setReverbProperties(const audiokit::ReverbChannelPropertie
 {
     MAIN_THREAD_ONLY("FMOD_RESULT SoundChannelInstance::setReverbProperties(FMOD_REVERB_CHANNELPROPERTIES *)",
                      audiokit::kOk);
+    return WriteReverbProperties(properties);
+}
+
+audiokit::Result
+SoundChannelInstance::WriteReverbProperties(const audiokit::ReverbChannelProperties* properties)
+{
     if (properties != nullptr)
         m_Buffer.reverbproperties = *properties;
     m_Buffer.Mark(ParameterBuffer::kReverbProperties, m_FMODChannel != nullptr);
@@ -399,6 +426,11 @@ audiokit::Result SoundChannelInstance::getReverbProperties(audiokit::ReverbChann
 {
     MAIN_THREAD_ONLY("FMOD_RESULT SoundChannelInstance::getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES *)",
                      audiokit::kOk);
+    return ReadReverbProperties(properties);
+}
+
+audiokit::Result SoundChannelInstance::ReadReverbProperties(audiokit::ReverbChannelProperties* properties)
+{
     if (properties == nullptr)
         return audiokit::kErrInvalidParam;
     *properties = m_Buffer.reverbproperties;
@@ -445,12 +477,47 @@ audiokit::Result SoundChannelInstance::SetLoop(bool value)
 audiokit::Result SoundChannelInstance::isPlaying(bool* playing)
 {
     MAIN_THREAD_ONLY("FMOD_RESULT SoundChannelInstance::isPlaying(bool *)", audiokit::kOk);
+    return ReadIsPlaying(playing);
+}
+
+audiokit::Result SoundChannelInstance::ReadIsPlaying(bool* playing)
+{
     if (m_FMODChannel == nullptr)
     {
         *playing = false;
         return audiokit::kOk;
     }
     return CHANNEL_RESULT(m_FMODChannel->isPlaying(playing));
+}
+
+audiokit::Result SoundChannelInstance::ApplySpatialFrame(const SpatialFrame& frame)
+{
+    bool playing = false;
+    audiokit::ReverbChannelProperties props;
+    if (!Thread::IsMainThread())
+    {
+        // Off the main thread every operation reports itself, as it does alone.
+        if (isPlaying(&playing) == audiokit::kErrInvalidHandle)
+            return audiokit::kErrInvalidHandle;
+        set3DAttributes(&frame.position, &frame.velocity);
+        set3DPanLevel(frame.panLevel);
+        set3DSpread(frame.spread);
+        setPan(frame.pan);
+        getReverbProperties(&props);
+        props.Room = frame.reverbRoom;
+        setReverbProperties(&props);
+        return audiokit::kOk;
+    }
+    if (ReadIsPlaying(&playing) == audiokit::kErrInvalidHandle)
+        return audiokit::kErrInvalidHandle;
+    Write3DAttributes(&frame.position, &frame.velocity);
+    Write3DPanLevel(frame.panLevel);
+    Write3DSpread(frame.spread);
+    WritePan(frame.pan);
+    ReadReverbProperties(&props);
+    props.Room = frame.reverbRoom;
+    WriteReverbProperties(&props);
+    return audiokit::kOk;
 }
 
 void SoundChannelInstance::UpdateVolume()

@@ -139,6 +139,23 @@ public:
     audiokit::Result SetLoop(bool value);
     audiokit::Result isPlaying(bool* playing);
 
+    // One frame's spatial settings of an owner, handed over at once.
+    struct SpatialFrame
+    {
+        audiokit::Vector position;
+        audiokit::Vector velocity;
+        float panLevel = 0.0f;
+        float spread = 0.0f;
+        float pan = 0.0f;
+        int reverbRoom = 0;
+    };
+    // The calls an owner makes each frame, in their order and with their
+    // results checked and logged as they are alone, under one main-thread
+    // check: isPlaying (an invalid kit handle ends the frame there and comes
+    // back), the 3D attributes, the pan level, the spread, the pan, then the
+    // reverb properties read and written back with the frame's room.
+    audiokit::Result ApplySpatialFrame(const SpatialFrame& frame);
+
     void UpdateVolume();
     void UpdatePitch();
     void UpdatePauseState();
@@ -181,6 +198,14 @@ private:
     friend class SoundManager;
     friend class SoundHandle;
     void NotifyOwnerStopped();
+    // The operations' bodies past their main-thread check.
+    audiokit::Result Write3DAttributes(const audiokit::Vector* position, const audiokit::Vector* velocity);
+    audiokit::Result Write3DPanLevel(float level);
+    audiokit::Result Write3DSpread(float angle);
+    audiokit::Result WritePan(float value);
+    audiokit::Result WriteReverbProperties(const audiokit::ReverbChannelProperties* properties);
+    audiokit::Result ReadReverbProperties(audiokit::ReverbChannelProperties* properties);
+    audiokit::Result ReadIsPlaying(bool* playing);
 
     ParameterBuffer m_Buffer;
     SoundUserData m_UserData;

@@ -546,6 +546,78 @@ TEST_F(SoundManagerTest, AFailedKitCallIsLoggedWithTheUnitTheCallTextAndTheKitTe
     kitChannel->stop();
 }
 
+TEST_F(SoundManagerTest, ASpatialFrameIsBufferedAndSentOnTheMainThreadOnly)
+{
+    SoundHandle handle = Sounds().GetHandle(WriteBank("sound_spatial_frame.fsb"), 0, kBankMode, 0, nullptr);
+    SoundChannel channel = SoundChannel::Create(handle, true);
+    audiokit::Channel* kitChannel = nullptr;
+    ASSERT_EQ(audiokit::kOk,
+              Sounds().GetSystem().playSound(audiokit::kChannelFree, handle->GetSound(), true, &kitChannel));
+    channel->SetFMODChannel(kitChannel);
+    SoundChannelInstance::SpatialFrame frame;
+    frame.position = {1.0f, 2.0f, 3.0f};
+    frame.velocity = {4.0f, 5.0f, 6.0f};
+    frame.panLevel = 0.5f;
+    frame.spread = 90.0f;
+    frame.pan = -0.25f;
+    frame.reverbRoom = -600;
+    const auto kitState = [&](float* pan, int* room)
+    {
+        audiokit::ReverbChannelProperties props;
+        ASSERT_EQ(audiokit::kOk, kitChannel->getPan(pan));
+        ASSERT_EQ(audiokit::kOk, kitChannel->getReverbProperties(&props));
+        *room = props.Room;
+    };
+    float pan = 0.0f;
+    int room = 0;
+    {
+        // Each of the seven operations reports itself, as it does alone.
+        LogCapture capture;
+        capture.Expect("may only be called from main thread!", 7);
+        SoundChannelInstance* instance = channel.Get();
+        std::thread([&] { EXPECT_EQ(audiokit::kOk, instance->ApplySpatialFrame(frame)); }).join();
+    }
+    kitState(&pan, &room);
+    EXPECT_EQ(0.0f, pan);
+    EXPECT_EQ(0, room);
+    EXPECT_EQ(0.0f, channel->GetParameterBuffer().panlevel);
+
+    EXPECT_EQ(audiokit::kOk, channel->ApplySpatialFrame(frame));
+    const SoundChannelInstance::ParameterBuffer& buffer = channel->GetParameterBuffer();
+    EXPECT_EQ(3.0f, buffer.pos.z);
+    EXPECT_EQ(6.0f, buffer.vel.z);
+    EXPECT_EQ(0.5f, buffer.panlevel);
+    EXPECT_EQ(90.0f, buffer.spread);
+    EXPECT_EQ(-0.25f, buffer.pan);
+    EXPECT_EQ(-600, buffer.reverbproperties.Room);
+    EXPECT_EQ(0, buffer.pending3D) << "sent, nothing left to replay";
+    kitState(&pan, &room);
+    EXPECT_EQ(-0.25f, pan);
+    EXPECT_EQ(-600, room);
+
+    kitChannel->stop();
+}
+
+TEST_F(SoundManagerTest, ASpatialFrameEndsAtItsFirstCallWhenTheKitHandleIsGone)
+{
+    SoundHandle handle = Sounds().GetHandle(WriteBank("sound_spatial_gone.fsb"), 0, kBankMode, 0, nullptr);
+    SoundChannel channel = SoundChannel::Create(handle, true);
+    audiokit::Channel* kitChannel = nullptr;
+    ASSERT_EQ(audiokit::kOk,
+              Sounds().GetSystem().playSound(audiokit::kChannelFree, handle->GetSound(), true, &kitChannel));
+    kitChannel->stop();
+    LogCapture capture;
+    capture.Allow("A handle or value passed was out of its valid range.");
+    channel->SetFMODChannel(kitChannel);
+    const int before = capture.Count("Error executing");
+    SoundChannelInstance::SpatialFrame frame;
+    frame.pan = 0.75f;
+    EXPECT_EQ(audiokit::kErrInvalidHandle, channel->ApplySpatialFrame(frame));
+    EXPECT_EQ(0.0f, channel->GetParameterBuffer().pan) << "nothing after the first call";
+    EXPECT_EQ(before + 1, capture.Count("Error executing"));
+    EXPECT_EQ(1, capture.Count("Error executing m_FMODChannel->isPlaying(playing)"));
+}
+
 // ---------------------------------------------------------------------------
 // Clips.
 
