@@ -65,8 +65,20 @@ bool MarkContactShapes(btManifoldPoint& point, const btCollisionObjectWrapper* w
     return false;
 }
 
+// The shape of an actor that has one, read from the solver's side: such a
+// body collides as that shape's own geometry, which names its shape (a
+// compound or the empty shape names none). The solver reads that geometry
+// for the pair anyway; the actor and its shape list it does not.
+ShapeImpl* SoleShape(const btCollisionObject* object)
+{
+    const btCollisionShape* geometry = object->getCollisionShape();
+    return geometry != nullptr ? static_cast<ShapeImpl*>(geometry->getUserPointer()) : nullptr;
+}
+
 ShapeImpl* ShapeAt(const btCollisionObject* object, int index)
 {
+    if (ShapeImpl* sole = SoleShape(object))
+        return index == 0 ? sole : nullptr;
     const ActorImpl* actor = ActorOf(object);
     return index >= 0 && static_cast<size_t>(index) < actor->shapes.size()
                ? actor->shapes[static_cast<size_t>(index)]
@@ -208,16 +220,23 @@ struct SceneImpl : Scene
         return IsSolid(shape0) && IsSolid(shape1) && Filter(shape0, shape1, flags) == kFilterDefault &&
                (flags & kPairSolveContact) != 0;
     }
-    // Whether any shape pair of the two actors is kept, or solves its contact.
-    bool AnyShapePair(const ActorImpl& actor0, const ActorImpl& actor1, bool solving) const
+    bool Passes(const ShapeImpl& shape0, const ShapeImpl& shape1, bool solving) const
     {
-        for (const ShapeImpl* shape0 : actor0.shapes)
+        uint32_t flags = 0;
+        return solving ? SolvesContact(shape0, shape1) : Filter(shape0, shape1, flags) == kFilterDefault;
+    }
+    // Whether any shape pair of the two bodies' actors is kept, or solves its contact.
+    bool AnyShapePair(const btCollisionObject* body0, const btCollisionObject* body1, bool solving) const
+    {
+        const ShapeImpl* sole0 = SoleShape(body0);
+        const ShapeImpl* sole1 = SoleShape(body1);
+        if (sole0 != nullptr && sole1 != nullptr)
+            return Passes(*sole0, *sole1, solving);
+        for (const ShapeImpl* shape0 : ActorOf(body0)->shapes)
         {
-            for (const ShapeImpl* shape1 : actor1.shapes)
+            for (const ShapeImpl* shape1 : ActorOf(body1)->shapes)
             {
-                uint32_t flags = 0;
-                if (solving ? SolvesContact(*shape0, *shape1)
-                            : Filter(*shape0, *shape1, flags) == kFilterDefault)
+                if (Passes(*shape0, *shape1, solving))
                     return true;
             }
         }
@@ -240,6 +259,9 @@ struct SceneImpl : Scene
     StepTask stepTask;
 
     KitVector<ActorImpl*> actors;
+    // Beside each actor of the list: whether it is dynamic (the step's walks
+    // over the dynamic actors then read no static one).
+    KitVector<uint8_t> actorIsDynamic;
     KitVector<Cloth*> cloths;
     uint32_t staticCount = 0;
     uint32_t dynamicCount = 0;
@@ -298,14 +320,12 @@ const ShapeImpl* Impl(const Shape* shape)
 
 bool KitCollisionDispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1)
 {
-    return btCollisionDispatcher::needsCollision(body0, body1) &&
-           scene.AnyShapePair(*ActorOf(body0), *ActorOf(body1), false);
+    return btCollisionDispatcher::needsCollision(body0, body1) && scene.AnyShapePair(body0, body1, false);
 }
 
 bool KitCollisionDispatcher::needsResponse(const btCollisionObject* body0, const btCollisionObject* body1)
 {
-    return btCollisionDispatcher::needsResponse(body0, body1) &&
-           scene.AnyShapePair(*ActorOf(body0), *ActorOf(body1), true);
+    return btCollisionDispatcher::needsResponse(body0, body1) && scene.AnyShapePair(body0, body1, true);
 }
 
 bool KitOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const
@@ -314,7 +334,7 @@ bool KitOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroa
     const btCollisionObject* body1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
     if (body0->isStaticObject() && body1->isStaticObject())
         return false;
-    return scene.AnyShapePair(*ActorOf(body0), *ActorOf(body1), false);
+    return scene.AnyShapePair(body0, body1, false);
 }
 
 void KitConstraintSolver::convertContacts(btPersistentManifold** manifolds, int count,
@@ -430,10 +450,11 @@ void SceneImpl::CollectReports()
 
     woken.clear();
     slept.clear();
-    for (ActorImpl* actor : actors)
+    for (size_t i = 0; i < actors.size(); ++i)
     {
-        if (actor->type != ActorType::kRigidDynamic)
+        if (actorIsDynamic[i] == 0)
             continue;
+        ActorImpl* actor = actors[i];
         const bool sleeping = actor->isSleeping();
         // A body asleep through the whole step has not moved.
         if (!sleeping || !actor->wasSleeping)
@@ -478,9 +499,12 @@ void SceneImpl::ForgetShape(const ShapeImpl& shape, bool wakeOthers)
 void SceneImpl::ApplyKinematicTargets()
 {
     // The solver takes the kinematic body's velocity for the step from the
-    // move between its last pose and this one.
-    for (ActorImpl* actor : actors)
+    // move between its last pose and this one. Static actors have no target.
+    for (size_t i = 0; i < actors.size(); ++i)
     {
+        if (actorIsDynamic[i] == 0)
+            continue;
+        ActorImpl* actor = actors[i];
         if (!actor->hasKinematicTarget)
             continue;
         actor->hasKinematicTarget = false;
@@ -529,6 +553,7 @@ void Scene::release()
         actor->sceneIndex = -1;
     }
     impl->actors.clear();
+    impl->actorIsDynamic.clear();
     for (Cloth* cloth : impl->cloths)
         SceneSlotOf(*cloth) = nullptr;
     impl->cloths.clear();
@@ -555,6 +580,7 @@ void Scene::addActor(RigidActor& actor)
     a->scene = impl;
     a->sceneIndex = static_cast<int32_t>(impl->actors.size());
     impl->actors.push_back(a);
+    impl->actorIsDynamic.push_back(a->type == ActorType::kRigidDynamic ? 1 : 0);
     impl->world.addRigidBody(a->body);
     a->ApplyMassAndFlags();
     if (a->type == ActorType::kRigidDynamic)
@@ -586,8 +612,10 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
     impl->world.removeRigidBody(a->body);
     ActorImpl* last = impl->actors.back();
     impl->actors[static_cast<size_t>(a->sceneIndex)] = last;
+    impl->actorIsDynamic[static_cast<size_t>(a->sceneIndex)] = impl->actorIsDynamic.back();
     last->sceneIndex = a->sceneIndex;
     impl->actors.pop_back();
+    impl->actorIsDynamic.pop_back();
     a->scene = nullptr;
     a->sceneIndex = -1;
     if (a->type == ActorType::kRigidDynamic)
