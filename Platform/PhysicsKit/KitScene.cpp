@@ -46,6 +46,16 @@ const ShapeImpl* ShapeOfWrapper(const btCollisionObjectWrapper* wrapper)
     return nullptr;
 }
 
+// The shape of an actor that has one, read from the solver's side: such a
+// body collides as that shape's own geometry, which names its shape (a
+// compound or the empty shape names none). The solver reads that geometry
+// for the pair anyway; the actor and its shape list it does not.
+ShapeImpl* SoleShape(const btCollisionObject* object)
+{
+    const btCollisionShape* geometry = object->getCollisionShape();
+    return geometry != nullptr ? static_cast<ShapeImpl*>(geometry->getUserPointer()) : nullptr;
+}
+
 int IndexInActor(const ShapeImpl* shape)
 {
     if (shape == nullptr || shape->actor == nullptr)
@@ -55,24 +65,23 @@ int IndexInActor(const ShapeImpl* shape)
     return found == shapes.end() ? -1 : static_cast<int>(found - shapes.begin());
 }
 
+int ShapeIndexOfWrapper(const btCollisionObjectWrapper* wrapper)
+{
+    // The body's own geometry of its actor's one shape: that shape is first.
+    const btCollisionObject* body = wrapper->getCollisionObject();
+    if (wrapper->getCollisionShape() == body->getCollisionShape() && SoleShape(body) != nullptr)
+        return 0;
+    return IndexInActor(ShapeOfWrapper(wrapper));
+}
+
 bool MarkContactShapes(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
                        const btCollisionObjectWrapper* wrapper1, int, int)
 {
     point.m_partId0 = kShapeIndexMark;
     point.m_partId1 = kShapeIndexMark;
-    point.m_index0 = IndexInActor(ShapeOfWrapper(wrapper0));
-    point.m_index1 = IndexInActor(ShapeOfWrapper(wrapper1));
+    point.m_index0 = ShapeIndexOfWrapper(wrapper0);
+    point.m_index1 = ShapeIndexOfWrapper(wrapper1);
     return false;
-}
-
-// The shape of an actor that has one, read from the solver's side: such a
-// body collides as that shape's own geometry, which names its shape (a
-// compound or the empty shape names none). The solver reads that geometry
-// for the pair anyway; the actor and its shape list it does not.
-ShapeImpl* SoleShape(const btCollisionObject* object)
-{
-    const btCollisionShape* geometry = object->getCollisionShape();
-    return geometry != nullptr ? static_cast<ShapeImpl*>(geometry->getUserPointer()) : nullptr;
 }
 
 ShapeImpl* ShapeAt(const btCollisionObject* object, int index)
@@ -284,6 +293,13 @@ struct SceneImpl : Scene
     // delivered by the next fetch.
     KitVector<TriggerPair> removedTriggers;
     KitVector<PendingContact> pendingContacts;
+    // What the filter told the solver's contact conversion, kept for the
+    // step's reports at each manifold's place in the dispatcher's list (no
+    // manifold comes or goes between the two): the step's count shifted left
+    // by one, the low bit set when the pair asks for no report. The reports
+    // then pass such a pair without reading its shapes again.
+    uint32_t stepCount = 0;
+    KitVector<uint32_t> quietConverted;
     KitVector<RigidActor*> woken;
     KitVector<RigidActor*> slept;
     KitVector<ContactPair> contactBatch;
@@ -340,19 +356,40 @@ bool KitOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroa
 void KitConstraintSolver::convertContacts(btPersistentManifold** manifolds, int count,
                                           const btContactSolverInfo& info)
 {
+    const int manifoldCount = scene.dispatcher.getNumManifolds();
+    if (scene.quietConverted.size() < static_cast<size_t>(manifoldCount))
+        scene.quietConverted.resize(static_cast<size_t>(manifoldCount), 0u);
     for (int i = 0; i < count; ++i)
     {
         ShapeImpl* shape0 = nullptr;
         ShapeImpl* shape1 = nullptr;
-        if (!ManifoldShapes(*manifolds[i], shape0, shape1) || !scene.SolvesContact(*shape0, *shape1))
+        btPersistentManifold& manifold = *manifolds[i];
+        // SolvesContact, keeping the filter's answer for the reports.
+        if (!ManifoldShapes(manifold, shape0, shape1) || !IsSolid(*shape0) || !IsSolid(*shape1))
             continue;
-        ApplyMaterials(*manifolds[i], *shape0, *shape1);
-        convertContact(manifolds[i], info);
+        uint32_t flags = 0;
+        const uint32_t result = scene.Filter(*shape0, *shape1, flags);
+        if (manifold.m_index1a >= 0 && manifold.m_index1a < manifoldCount)
+        {
+            const bool quiet = result != kFilterDefault || (flags & kNotifyBits) == 0;
+            scene.quietConverted[static_cast<size_t>(manifold.m_index1a)] =
+                scene.stepCount << 1 | (quiet ? 1u : 0u);
+        }
+        if (result != kFilterDefault || (flags & kPairSolveContact) == 0)
+            continue;
+        ApplyMaterials(manifold, *shape0, *shape1);
+        convertContact(&manifold, info);
     }
 }
 
 void StepTask::run()
 {
+    // Starts over past 2^31 steps: no entry of an old step may match.
+    if (++scene.stepCount == 1u << 31)
+    {
+        std::fill(scene.quietConverted.begin(), scene.quietConverted.end(), 0u);
+        scene.stepCount = 1;
+    }
     scene.world.stepSimulation(scene.pendingTime, 0, scene.pendingTime);
     scene.CollectReports();
 }
@@ -372,6 +409,9 @@ void SceneImpl::CollectReports()
     {
         btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
         TouchRecord record;
+        if (static_cast<size_t>(i) < quietConverted.size() &&
+            quietConverted[static_cast<size_t>(i)] == (stepCount << 1 | 1u))
+            continue;
         uint32_t flags = 0;
         if (!ManifoldShapes(*manifold, record.shapes[0], record.shapes[1]) ||
             Filter(*record.shapes[0], *record.shapes[1], flags) != kFilterDefault ||
