@@ -46,6 +46,16 @@ const ShapeImpl* ShapeOfWrapper(const btCollisionObjectWrapper* wrapper)
     return nullptr;
 }
 
+// The shape of an actor that has one, read from the solver's side: such a
+// body collides as that shape's own geometry, which names its shape (a
+// compound or the empty shape names none). The solver reads that geometry
+// for the pair anyway; the actor and its shape list it does not.
+ShapeImpl* SoleShape(const btCollisionObject* object)
+{
+    const btCollisionShape* geometry = object->getCollisionShape();
+    return geometry != nullptr ? static_cast<ShapeImpl*>(geometry->getUserPointer()) : nullptr;
+}
+
 int IndexInActor(const ShapeImpl* shape)
 {
     if (shape == nullptr || shape->actor == nullptr)
@@ -55,18 +65,29 @@ int IndexInActor(const ShapeImpl* shape)
     return found == shapes.end() ? -1 : static_cast<int>(found - shapes.begin());
 }
 
+int ShapeIndexOfWrapper(const btCollisionObjectWrapper* wrapper)
+{
+    // The body's own geometry of its actor's one shape: that shape is first.
+    const btCollisionObject* body = wrapper->getCollisionObject();
+    if (wrapper->getCollisionShape() == body->getCollisionShape() && SoleShape(body) != nullptr)
+        return 0;
+    return IndexInActor(ShapeOfWrapper(wrapper));
+}
+
 bool MarkContactShapes(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
                        const btCollisionObjectWrapper* wrapper1, int, int)
 {
     point.m_partId0 = kShapeIndexMark;
     point.m_partId1 = kShapeIndexMark;
-    point.m_index0 = IndexInActor(ShapeOfWrapper(wrapper0));
-    point.m_index1 = IndexInActor(ShapeOfWrapper(wrapper1));
+    point.m_index0 = ShapeIndexOfWrapper(wrapper0);
+    point.m_index1 = ShapeIndexOfWrapper(wrapper1);
     return false;
 }
 
 ShapeImpl* ShapeAt(const btCollisionObject* object, int index)
 {
+    if (ShapeImpl* sole = SoleShape(object))
+        return index == 0 ? sole : nullptr;
     const ActorImpl* actor = ActorOf(object);
     return index >= 0 && static_cast<size_t>(index) < actor->shapes.size()
                ? actor->shapes[static_cast<size_t>(index)]
@@ -208,16 +229,23 @@ struct SceneImpl : Scene
         return IsSolid(shape0) && IsSolid(shape1) && Filter(shape0, shape1, flags) == kFilterDefault &&
                (flags & kPairSolveContact) != 0;
     }
-    // Whether any shape pair of the two actors is kept, or solves its contact.
-    bool AnyShapePair(const ActorImpl& actor0, const ActorImpl& actor1, bool solving) const
+    bool Passes(const ShapeImpl& shape0, const ShapeImpl& shape1, bool solving) const
     {
-        for (const ShapeImpl* shape0 : actor0.shapes)
+        uint32_t flags = 0;
+        return solving ? SolvesContact(shape0, shape1) : Filter(shape0, shape1, flags) == kFilterDefault;
+    }
+    // Whether any shape pair of the two bodies' actors is kept, or solves its contact.
+    bool AnyShapePair(const btCollisionObject* body0, const btCollisionObject* body1, bool solving) const
+    {
+        const ShapeImpl* sole0 = SoleShape(body0);
+        const ShapeImpl* sole1 = SoleShape(body1);
+        if (sole0 != nullptr && sole1 != nullptr)
+            return Passes(*sole0, *sole1, solving);
+        for (const ShapeImpl* shape0 : ActorOf(body0)->shapes)
         {
-            for (const ShapeImpl* shape1 : actor1.shapes)
+            for (const ShapeImpl* shape1 : ActorOf(body1)->shapes)
             {
-                uint32_t flags = 0;
-                if (solving ? SolvesContact(*shape0, *shape1)
-                            : Filter(*shape0, *shape1, flags) == kFilterDefault)
+                if (Passes(*shape0, *shape1, solving))
                     return true;
             }
         }
@@ -240,6 +268,9 @@ struct SceneImpl : Scene
     StepTask stepTask;
 
     KitVector<ActorImpl*> actors;
+    // Beside each actor of the list: whether it is dynamic (the step's walks
+    // over the dynamic actors then read no static one).
+    KitVector<uint8_t> actorIsDynamic;
     KitVector<Cloth*> cloths;
     uint32_t staticCount = 0;
     uint32_t dynamicCount = 0;
@@ -262,6 +293,13 @@ struct SceneImpl : Scene
     // delivered by the next fetch.
     KitVector<TriggerPair> removedTriggers;
     KitVector<PendingContact> pendingContacts;
+    // What the filter told the solver's contact conversion, kept for the
+    // step's reports at each manifold's place in the dispatcher's list (no
+    // manifold comes or goes between the two): the step's count shifted left
+    // by one, the low bit set when the pair asks for no report. The reports
+    // then pass such a pair without reading its shapes again.
+    uint32_t stepCount = 0;
+    KitVector<uint32_t> quietConverted;
     KitVector<RigidActor*> woken;
     KitVector<RigidActor*> slept;
     KitVector<ContactPair> contactBatch;
@@ -298,14 +336,12 @@ const ShapeImpl* Impl(const Shape* shape)
 
 bool KitCollisionDispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1)
 {
-    return btCollisionDispatcher::needsCollision(body0, body1) &&
-           scene.AnyShapePair(*ActorOf(body0), *ActorOf(body1), false);
+    return btCollisionDispatcher::needsCollision(body0, body1) && scene.AnyShapePair(body0, body1, false);
 }
 
 bool KitCollisionDispatcher::needsResponse(const btCollisionObject* body0, const btCollisionObject* body1)
 {
-    return btCollisionDispatcher::needsResponse(body0, body1) &&
-           scene.AnyShapePair(*ActorOf(body0), *ActorOf(body1), true);
+    return btCollisionDispatcher::needsResponse(body0, body1) && scene.AnyShapePair(body0, body1, true);
 }
 
 bool KitOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const
@@ -314,25 +350,46 @@ bool KitOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroa
     const btCollisionObject* body1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
     if (body0->isStaticObject() && body1->isStaticObject())
         return false;
-    return scene.AnyShapePair(*ActorOf(body0), *ActorOf(body1), false);
+    return scene.AnyShapePair(body0, body1, false);
 }
 
 void KitConstraintSolver::convertContacts(btPersistentManifold** manifolds, int count,
                                           const btContactSolverInfo& info)
 {
+    const int manifoldCount = scene.dispatcher.getNumManifolds();
+    if (scene.quietConverted.size() < static_cast<size_t>(manifoldCount))
+        scene.quietConverted.resize(static_cast<size_t>(manifoldCount), 0u);
     for (int i = 0; i < count; ++i)
     {
         ShapeImpl* shape0 = nullptr;
         ShapeImpl* shape1 = nullptr;
-        if (!ManifoldShapes(*manifolds[i], shape0, shape1) || !scene.SolvesContact(*shape0, *shape1))
+        btPersistentManifold& manifold = *manifolds[i];
+        // SolvesContact, keeping the filter's answer for the reports.
+        if (!ManifoldShapes(manifold, shape0, shape1) || !IsSolid(*shape0) || !IsSolid(*shape1))
             continue;
-        ApplyMaterials(*manifolds[i], *shape0, *shape1);
-        convertContact(manifolds[i], info);
+        uint32_t flags = 0;
+        const uint32_t result = scene.Filter(*shape0, *shape1, flags);
+        if (manifold.m_index1a >= 0 && manifold.m_index1a < manifoldCount)
+        {
+            const bool quiet = result != kFilterDefault || (flags & kNotifyBits) == 0;
+            scene.quietConverted[static_cast<size_t>(manifold.m_index1a)] =
+                scene.stepCount << 1 | (quiet ? 1u : 0u);
+        }
+        if (result != kFilterDefault || (flags & kPairSolveContact) == 0)
+            continue;
+        ApplyMaterials(manifold, *shape0, *shape1);
+        convertContact(&manifold, info);
     }
 }
 
 void StepTask::run()
 {
+    // Starts over past 2^31 steps: no entry of an old step may match.
+    if (++scene.stepCount == 1u << 31)
+    {
+        std::fill(scene.quietConverted.begin(), scene.quietConverted.end(), 0u);
+        scene.stepCount = 1;
+    }
     scene.world.stepSimulation(scene.pendingTime, 0, scene.pendingTime);
     scene.CollectReports();
 }
@@ -352,6 +409,9 @@ void SceneImpl::CollectReports()
     {
         btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
         TouchRecord record;
+        if (static_cast<size_t>(i) < quietConverted.size() &&
+            quietConverted[static_cast<size_t>(i)] == (stepCount << 1 | 1u))
+            continue;
         uint32_t flags = 0;
         if (!ManifoldShapes(*manifold, record.shapes[0], record.shapes[1]) ||
             Filter(*record.shapes[0], *record.shapes[1], flags) != kFilterDefault ||
@@ -430,10 +490,11 @@ void SceneImpl::CollectReports()
 
     woken.clear();
     slept.clear();
-    for (ActorImpl* actor : actors)
+    for (size_t i = 0; i < actors.size(); ++i)
     {
-        if (actor->type != ActorType::kRigidDynamic)
+        if (actorIsDynamic[i] == 0)
             continue;
+        ActorImpl* actor = actors[i];
         const bool sleeping = actor->isSleeping();
         // A body asleep through the whole step has not moved.
         if (!sleeping || !actor->wasSleeping)
@@ -478,9 +539,12 @@ void SceneImpl::ForgetShape(const ShapeImpl& shape, bool wakeOthers)
 void SceneImpl::ApplyKinematicTargets()
 {
     // The solver takes the kinematic body's velocity for the step from the
-    // move between its last pose and this one.
-    for (ActorImpl* actor : actors)
+    // move between its last pose and this one. Static actors have no target.
+    for (size_t i = 0; i < actors.size(); ++i)
     {
+        if (actorIsDynamic[i] == 0)
+            continue;
+        ActorImpl* actor = actors[i];
         if (!actor->hasKinematicTarget)
             continue;
         actor->hasKinematicTarget = false;
@@ -529,6 +593,7 @@ void Scene::release()
         actor->sceneIndex = -1;
     }
     impl->actors.clear();
+    impl->actorIsDynamic.clear();
     for (Cloth* cloth : impl->cloths)
         SceneSlotOf(*cloth) = nullptr;
     impl->cloths.clear();
@@ -555,6 +620,7 @@ void Scene::addActor(RigidActor& actor)
     a->scene = impl;
     a->sceneIndex = static_cast<int32_t>(impl->actors.size());
     impl->actors.push_back(a);
+    impl->actorIsDynamic.push_back(a->type == ActorType::kRigidDynamic ? 1 : 0);
     impl->world.addRigidBody(a->body);
     a->ApplyMassAndFlags();
     if (a->type == ActorType::kRigidDynamic)
@@ -586,8 +652,10 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
     impl->world.removeRigidBody(a->body);
     ActorImpl* last = impl->actors.back();
     impl->actors[static_cast<size_t>(a->sceneIndex)] = last;
+    impl->actorIsDynamic[static_cast<size_t>(a->sceneIndex)] = impl->actorIsDynamic.back();
     last->sceneIndex = a->sceneIndex;
     impl->actors.pop_back();
+    impl->actorIsDynamic.pop_back();
     a->scene = nullptr;
     a->sceneIndex = -1;
     if (a->type == ActorType::kRigidDynamic)
@@ -1281,114 +1349,6 @@ Transform RigidDynamic::getCMassLocalPose() const
     return Impl(this)->cmass;
 }
 
-namespace
-{
-// Volume, and the inertia about its centre per unit mass along its axes.
-bool ShapeMassProperties(const GeometryHolder& geometry, double& volume, btVector3& unitInertia)
-{
-    if (geometry.type == GeometryType::kBox)
-    {
-        const Vec3& h = geometry.box.halfExtents;
-        volume = 8.0 * h.x * h.y * h.z;
-        unitInertia = btVector3(h.y * h.y + h.z * h.z, h.x * h.x + h.z * h.z, h.x * h.x + h.y * h.y) / 3.0f;
-        return volume > 0.0;
-    }
-    if (geometry.type == GeometryType::kSphere)
-    {
-        const float r = geometry.sphere.radius;
-        volume = 4.0 / 3.0 * SIMD_PI * r * r * r;
-        const float i = 0.4f * r * r;
-        unitInertia = btVector3(i, i, i);
-        return volume > 0.0;
-    }
-    if (geometry.type == GeometryType::kCapsule)
-    {
-        // A cylinder along x with a half sphere on each end.
-        const double r = geometry.capsule.radius;
-        const double h = geometry.capsule.halfHeight;
-        const double cylinder = SIMD_PI * r * r * 2.0 * h;
-        const double sphere = 4.0 / 3.0 * SIMD_PI * r * r * r;
-        volume = cylinder + sphere;
-        const double along = (cylinder * r * r / 2.0 + sphere * 0.4 * r * r) / volume;
-        const double across =
-            (cylinder * (3.0 * r * r + 4.0 * h * h) / 12.0 + sphere * (0.4 * r * r + h * h + 0.75 * h * r)) /
-            volume;
-        unitInertia =
-            btVector3(static_cast<float>(along), static_cast<float>(across), static_cast<float>(across));
-        return volume > 0.0;
-    }
-    if (geometry.type == GeometryType::kConvexMesh && geometry.convexMesh.convexMesh != nullptr)
-    {
-        // A hull weighs as its bounding box.
-        Vec3 centre, h;
-        MeshGeometryBox(geometry, centre, h);
-        volume = 8.0 * h.x * h.y * h.z;
-        unitInertia = btVector3(h.y * h.y + h.z * h.z, h.x * h.x + h.z * h.z, h.x * h.x + h.y * h.y) / 3.0f;
-        return volume > 0.0;
-    }
-    return false;
-}
-
-bool CountsForMass(const ShapeImpl& shape, bool includeNonSimulationShapes)
-{
-    if ((shape.flags & kShapeTrigger) != 0)
-        return false;
-    return includeNonSimulationShapes || (shape.flags & kShapeSimulation) != 0;
-}
-} // namespace
-
-bool RigidBodyExt::setMassAndUpdateInertia(RigidDynamic& body, float mass, const Vec3* massLocalPose,
-                                           bool includeNonSimulationShapes)
-{
-    ActorImpl* impl = Impl(&body);
-    double totalVolume = 0.0;
-    btVector3 centroid(0, 0, 0);
-    for (const ShapeImpl* shape : impl->shapes)
-    {
-        double volume = 0.0;
-        btVector3 unit;
-        if (!CountsForMass(*shape, includeNonSimulationShapes) ||
-            !ShapeMassProperties(shape->geometryRecord, volume, unit))
-            continue;
-        totalVolume += volume;
-        centroid += ToBullet(shape->localPose.p) * static_cast<btScalar>(volume);
-    }
-    if (!(totalVolume > 0.0) || !(mass > 0.0f))
-        return false;
-    const btVector3 centre =
-        massLocalPose != nullptr ? ToBullet(*massLocalPose) : centroid / static_cast<btScalar>(totalVolume);
-    btMatrix3x3 inertia(0, 0, 0, 0, 0, 0, 0, 0, 0);
-    for (const ShapeImpl* shape : impl->shapes)
-    {
-        double volume = 0.0;
-        btVector3 unit;
-        if (!CountsForMass(*shape, includeNonSimulationShapes) ||
-            !ShapeMassProperties(shape->geometryRecord, volume, unit))
-            continue;
-        const btScalar shapeMass = static_cast<btScalar>(mass * volume / totalVolume);
-        const btMatrix3x3 rotation(ToBullet(shape->localPose.q));
-        btMatrix3x3 local = rotation.scaled(unit * shapeMass) * rotation.transpose();
-        // Parallel axes: m (|d|^2 E - d d^T).
-        const btVector3 d = ToBullet(shape->localPose.p) - centre;
-        const btScalar dd = d.length2();
-        for (int row = 0; row < 3; ++row)
-            for (int column = 0; column < 3; ++column)
-                local[row][column] += shapeMass * ((row == column ? dd : 0.0f) - d[row] * d[column]);
-        inertia = inertia + local;
-    }
-    btMatrix3x3 axes;
-    axes.setIdentity();
-    inertia.diagonalize(axes, btScalar(1e-9), 32);
-    btQuaternion frame;
-    axes.getRotation(frame);
-    const Vec3 principal{std::max(inertia[0][0], 0.0f), std::max(inertia[1][1], 0.0f),
-                         std::max(inertia[2][2], 0.0f)};
-    body.setCMassLocalPose(Transform{FromBullet(frame), FromBullet(centre)});
-    impl->mass = mass;
-    impl->inertia = principal;
-    impl->ApplyMassAndFlags();
-    return true;
-}
 void RigidDynamic::addForce(const Vec3& force, ForceMode mode, bool autowake)
 {
     ActorImpl* impl = Impl(this);

@@ -326,6 +326,27 @@ TEST_F(PhysicsKitTest, AKinematicTargetIsReachedDuringTheNextStep)
     EXPECT_FALSE(mover->getKinematicTarget(target));
 }
 
+TEST_F(PhysicsKitTest, DynamicActorsMovedUpTheListByARemovalKeepStepping)
+{
+    ThreadDispatcher dispatcher(0);
+    MakeScene(dispatcher);
+    Material* material = physics->createMaterial(0.6f, 0.6f, 0.0f);
+    RigidStatic* floor = physics->createRigidStatic(Transform{Quat(), Vec3{0.0f, -100.0f, 0.0f}});
+    floor->createShape(BoxGeometry{Vec3{1, 1, 1}}, *material, kShapeSimulation);
+    scene->addActor(*floor);
+    actors.push_back(floor);
+    RigidDynamic* mover = Ball(*material, 0.0f);
+    mover->setRigidBodyFlag(kRigidBodyKinematic, true);
+    RigidDynamic* faller = Ball(*material, 10.0f);
+    // The last actor takes the static's place, the kinematic one keeps its own.
+    scene->removeActor(*floor);
+    mover->setKinematicTarget(Transform{Quat(), Vec3{1, 0, 0}});
+    Step(0.02f);
+    EXPECT_FLOAT_EQ(1.0f, mover->getGlobalPose().p.x) << "the target is applied";
+    EXPECT_LT(faller->getGlobalPose().p.y, 10.0f) << "the pose is read back";
+    EXPECT_EQ(0u, scene->getNbActors(kSelectRigidStatic));
+}
+
 TEST_F(PhysicsKitTest, MassIsSpreadOverTheSolidShapesByVolume)
 {
     ThreadDispatcher dispatcher(0);
