@@ -33,11 +33,14 @@ struct SkyPage
     // has no band; the other pages show nothing there, and their back is
     // their title's band.
     bool backBehindSwitch;
+    // The icon beside the title (none where the page has a panel of its
+    // own for the reveal's second part).
+    const char* mark;
 };
-constexpr SkyPage kSkyPages[kSkyPageCount] = {{"Sky Page", 20.0f, 0.0f, "Tonight", true},
-                                              {"Location Page", 15.0f, 10.0f, "Your place", false},
-                                              {"Path Page", 25.0f, -10.0f, "Paths", false},
-                                              {"Day Page", 30.0f, 0.0f, "The day", false}};
+constexpr SkyPage kSkyPages[kSkyPageCount] = {{"Sky Page", 20.0f, 0.0f, "Tonight", true, "star"},
+                                              {"Location Page", 15.0f, 10.0f, "Your place", false, nullptr},
+                                              {"Path Page", 25.0f, -10.0f, "Paths", false, "path"},
+                                              {"Day Page", 30.0f, 0.0f, "The day", false, "star-field"}};
 constexpr const char* kSkyPageHints[kSkyPageCount] = {
     "Drag the sky to look around", "The sky from your place", "Tonight's paths across the sky",
     "The sky through the day"};
@@ -50,6 +53,10 @@ constexpr float kSkyPageTitleBandSize[2] = {3.6f, 0.8f};
 constexpr float kSkyPageTitleBandZ = 0.6f;
 constexpr float kSkyPageBandColour[4] = {0.05f, 0.1f, 0.25f, 0.6f};
 constexpr float kSkyPageLineColour[4] = {0.3f, 0.55f, 0.9f, 1.0f};
+// The marks beside a title: within the band of the longest ("Your place").
+constexpr float kSkyPageTitleMarkX = 1.55f;
+constexpr float kSkyPageTitleMarkSize = 0.35f;
+constexpr float kSkyPageMarkColour[4] = {0.8f, 0.88f, 1.0f, 1.0f};
 constexpr int32_t kSkyTitleSweepPalette = 14;
 constexpr float kSkyLargeScreenZoomFactor = 0.8f;
 constexpr float kSkySwipeHeightFraction = 0.25f;
@@ -105,10 +112,23 @@ void BuildPageExtras(SkySceneContext& context, app_scripts::PagePanel& panel, Ga
         &SkyFadingPanel(context, (name + " Title Line").c_str(), page,
                         Vector3f(0, kSkyPageTitleY - 0.4f, 0.5f), 4.0f, 0.05f, kSkyPageLineColour)
              .fader;
-    // The sky page's title stands over the sky alone (the sky shows round
-    // it); another page's back is the band behind its title, which the
-    // extras' last part fades in too.
-    if (!description.backBehindSwitch)
+    // A mark of the page's own at its title's right: the reveal's second
+    // part (the location page's is its place panel).
+    if (description.mark != nullptr)
+        panel.revealFaderB = &SkyFadingIcon(context, (name + " Title Mark").c_str(), page,
+                                            Vector3f(kSkyPageTitleMarkX, kSkyPageTitleY, 0), description.mark,
+                                            kSkyPageTitleMarkSize, kSkyPageMarkColour)
+                                  .fader;
+    // The sky page's title stands over the sky with no band (the sky shows
+    // round it): the extras' last part is a second mark at its left.
+    // Another page's back is the band behind its title, which the extras'
+    // last part fades in.
+    if (description.backBehindSwitch)
+        panel.extraFaderC = &SkyFadingIcon(context, (name + " Title Mark Left").c_str(), page,
+                                           Vector3f(-kSkyPageTitleMarkX, kSkyPageTitleY, 0), description.mark,
+                                           kSkyPageTitleMarkSize, kSkyPageMarkColour)
+                                 .fader;
+    else
     {
         auto& band = scene.Script<app_scripts::FadeTweenEffect>(back);
         band.rendererObjects =
