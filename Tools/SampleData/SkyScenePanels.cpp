@@ -123,11 +123,18 @@ void BuildPageExtras(SkySceneContext& context, app_scripts::PagePanel& panel, Ga
     // round it): the extras' last part is a second mark at its left.
     // Another page's back is the band behind its title, which the extras'
     // last part fades in.
+    // It fades with the page's back, as the other pages' bands do, so that
+    // it leaves with the page's parts when a view opens over the page.
     if (description.backBehindSwitch)
-        panel.extraFaderC = &SkyFadingIcon(context, (name + " Title Mark Left").c_str(), page,
-                                           Vector3f(-kSkyPageTitleMarkX, kSkyPageTitleY, 0), description.mark,
-                                           kSkyPageTitleMarkSize, kSkyPageMarkColour)
-                                 .fader;
+    {
+        app_scripts::FadeTweenEffect& left =
+            SkyFadingIcon(context, (name + " Title Mark Left").c_str(), page,
+                          Vector3f(-kSkyPageTitleMarkX, kSkyPageTitleY, 0), description.mark,
+                          kSkyPageTitleMarkSize, kSkyPageMarkColour)
+                .fader;
+        AdoptFaderItems(*panel.revealFaderA.Get(), left);
+        panel.extraFaderC = &left;
+    }
     else
     {
         auto& band = scene.Script<app_scripts::FadeTweenEffect>(back);
