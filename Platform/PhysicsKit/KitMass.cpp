@@ -60,6 +60,20 @@ bool CountsForMass(const ShapeImpl& shape, bool includeNonSimulationShapes)
         return false;
     return includeNonSimulationShapes || (shape.flags & kShapeSimulation) != 0;
 }
+// Each shape that counts for the mass and has a volume, with its volume and
+// its inertia per unit of mass.
+template <class Visit>
+void ForEachMassShape(const ActorImpl& impl, bool includeNonSimulationShapes, Visit visit)
+{
+    for (const ShapeImpl* shape : impl.shapes)
+    {
+        double volume = 0.0;
+        btVector3 unit;
+        if (CountsForMass(*shape, includeNonSimulationShapes) &&
+            ShapeMassProperties(shape->geometryRecord, volume, unit))
+            visit(*shape, volume, unit);
+    }
+}
 } // namespace
 
 bool RigidBodyExt::setMassAndUpdateInertia(RigidDynamic& body, float mass, const Vec3* massLocalPose,
@@ -68,39 +82,32 @@ bool RigidBodyExt::setMassAndUpdateInertia(RigidDynamic& body, float mass, const
     ActorImpl* impl = static_cast<ActorImpl*>(&body);
     double totalVolume = 0.0;
     btVector3 centroid(0, 0, 0);
-    for (const ShapeImpl* shape : impl->shapes)
-    {
-        double volume = 0.0;
-        btVector3 unit;
-        if (!CountsForMass(*shape, includeNonSimulationShapes) ||
-            !ShapeMassProperties(shape->geometryRecord, volume, unit))
-            continue;
-        totalVolume += volume;
-        centroid += ToBullet(shape->localPose.p) * static_cast<btScalar>(volume);
-    }
+    ForEachMassShape(*impl, includeNonSimulationShapes,
+                     [&](const ShapeImpl& shape, double volume, const btVector3&)
+                     {
+                         totalVolume += volume;
+                         centroid += ToBullet(shape.localPose.p) * static_cast<btScalar>(volume);
+                     });
     if (!(totalVolume > 0.0) || !(mass > 0.0f))
         return false;
     const btVector3 centre =
         massLocalPose != nullptr ? ToBullet(*massLocalPose) : centroid / static_cast<btScalar>(totalVolume);
     btMatrix3x3 inertia(0, 0, 0, 0, 0, 0, 0, 0, 0);
-    for (const ShapeImpl* shape : impl->shapes)
-    {
-        double volume = 0.0;
-        btVector3 unit;
-        if (!CountsForMass(*shape, includeNonSimulationShapes) ||
-            !ShapeMassProperties(shape->geometryRecord, volume, unit))
-            continue;
-        const btScalar shapeMass = static_cast<btScalar>(mass * volume / totalVolume);
-        const btMatrix3x3 rotation(ToBullet(shape->localPose.q));
-        btMatrix3x3 local = rotation.scaled(unit * shapeMass) * rotation.transpose();
-        // Parallel axes: m (|d|^2 E - d d^T).
-        const btVector3 d = ToBullet(shape->localPose.p) - centre;
-        const btScalar dd = d.length2();
-        for (int row = 0; row < 3; ++row)
-            for (int column = 0; column < 3; ++column)
-                local[row][column] += shapeMass * ((row == column ? dd : 0.0f) - d[row] * d[column]);
-        inertia = inertia + local;
-    }
+    ForEachMassShape(*impl, includeNonSimulationShapes,
+                     [&](const ShapeImpl& shape, double volume, const btVector3& unit)
+                     {
+                         const btScalar shapeMass = static_cast<btScalar>(mass * volume / totalVolume);
+                         const btMatrix3x3 rotation(ToBullet(shape.localPose.q));
+                         btMatrix3x3 local = rotation.scaled(unit * shapeMass) * rotation.transpose();
+                         // Parallel axes: m (|d|^2 E - d d^T).
+                         const btVector3 d = ToBullet(shape.localPose.p) - centre;
+                         const btScalar dd = d.length2();
+                         for (int row = 0; row < 3; ++row)
+                             for (int column = 0; column < 3; ++column)
+                                 local[row][column] +=
+                                     shapeMass * ((row == column ? dd : 0.0f) - d[row] * d[column]);
+                         inertia = inertia + local;
+                     });
     btMatrix3x3 axes;
     axes.setIdentity();
     inertia.diagonalize(axes, btScalar(1e-9), 32);
