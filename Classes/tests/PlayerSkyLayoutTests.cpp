@@ -6,6 +6,7 @@
 // (a fixed one is flagged, to be taken off the list). The check's own test
 // breaks each rule on a made-up screen.
 #include "Classes/tests/PlayerLayoutCheck.h"
+#include "Classes/tests/PlayerRunsAhead.h"
 #include "Classes/tests/PlayerSkySupport.h"
 
 #include <algorithm>
@@ -422,15 +423,11 @@ struct CheckedRun
     std::map<std::string, Step> steps;
 };
 
-// The run of a scenario, made once a process: the tests that read a run
-// (the tour's and the phone's steps side by side) share it.
-const CheckedRun& RunOf(const SkyScenario& scenario)
+// The run of a scenario with its layout reports, its steps read.
+std::unique_ptr<CheckedRun> MakeCheckedRun(const SkyScenario& scenario)
 {
-    static std::map<std::string, CheckedRun> runs;
-    auto found = runs.find(scenario.name);
-    if (found != runs.end())
-        return found->second;
-    CheckedRun& checked = runs[scenario.name];
+    auto made = std::make_unique<CheckedRun>();
+    CheckedRun& checked = *made;
     checked.run = WithLayoutReports(player_shot::ReadWhole(scenario.path));
     checked.status = player_shot::RunSkyScenario(
         checked.run.text, scenario.frames, checked.out,
@@ -442,7 +439,7 @@ const CheckedRun& RunOf(const SkyScenario& scenario)
         });
     checked.layouts = ReportedLayouts(checked.out);
     if (checked.layouts.size() != checked.run.shots.size())
-        return checked;
+        return made;
     for (size_t i = 0; i < checked.run.shots.size(); ++i)
     {
         const std::string& name = checked.run.shots[i];
@@ -452,7 +449,36 @@ const CheckedRun& RunOf(const SkyScenario& scenario)
         checked.steps[name] =
             Step{name, &checked.layouts[i], &checked.shots[name], checked.run.scale, revealed};
     }
-    return checked;
+    return made;
+}
+
+// The run of a scenario, made once a process: the tests that read a run
+// (the tour's and the phone's steps side by side) share it, and the runs
+// the process's tests read are made side by side.
+const CheckedRun& RunOf(const SkyScenario& scenario)
+{
+    static player_runs::RunsAhead<CheckedRun> runs = []
+    {
+        using player_runs::Selected;
+        const bool phone = Selected("PlayerSkyPhone");
+        std::vector<player_runs::RunsAhead<CheckedRun>::Planned> planned;
+        for (const SkyScenario& each : kSkyScenarios)
+        {
+            const std::string name = each.name;
+            const bool selected =
+                Selected("SkyScenarios/PlayerSkyLayout", name) ||
+                (phone && (name == "tour" || name == "phone")) ||
+                (name == "intro" &&
+                 Selected("PlayerSkyIntro", "TheCardShowsOverTheSkyAndATapClosesItForGood")) ||
+                (name == "introLink" &&
+                 Selected("PlayerSkyIntro", "ALinkTapShowsTheLinkNoticeThenClosesTheIntroduction"));
+            planned.push_back({name, [&each] { return MakeCheckedRun(each); }, selected});
+        }
+        return player_runs::RunsAhead<CheckedRun>(std::move(planned));
+    }();
+    static const CheckedRun none;
+    const CheckedRun* run = runs.Get(scenario.name);
+    return run != nullptr ? *run : none;
 }
 
 // Whether the run went whole: a clean exit, one layout report and one

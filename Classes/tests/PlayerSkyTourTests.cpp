@@ -15,6 +15,7 @@
 // along the bottom turns the page strip by a page.
 #include "Classes/tests/PlayerMixSupport.h"
 #include "Classes/tests/PlayerReportSupport.h"
+#include "Classes/tests/PlayerRunsAhead.h"
 #include "Classes/tests/PlayerShotSupport.h"
 #include "Classes/tests/PlayerSkyCamera.h"
 #include "Classes/tests/PlayerSkySupport.h"
@@ -113,20 +114,67 @@ TourRun RunTour(const std::string& scenarioText = ReadWhole(ORVEX_TOUR_SCENARIO)
     return run;
 }
 
+// A finger on the compass switch: it slides off and lifts on the sky, then
+// taps the switch off its middle.
+std::string FingerScenario()
+{
+    return R"(start 2026-03-20T18:00:00Z
+zone Europe/Helsinki
+culture en-US
+device iPhone8,1
+screen 512x512 1 163
+network wifi
+location-services off
+sensors compass gyroscope accelerometer
+frame 1 compass 90 90
+frame 244 touch 0 began 256 415
+frame 246 touch 0 moved 256 300
+frame 248 touch 0 ended 256 300
+frame 300 report transform Camera Rig/Yaw/Tilt/Spin
+frame 310 touch 0 began 262 421
+frame 312 touch 0 moved 259 412
+frame 314 touch 0 ended 259 412
+frame 420 report transform Camera Rig/Yaw/Tilt/Spin
+frame 430 quit
+)";
+}
+
 // The tests of the tour share one run of it, made once per test program
-// (kept for the process: the tests read it in any order).
+// (kept for the process: the tests read it in any order). The tour's second
+// run, its run through the render thread and the finger's run are made
+// beside it when the process's tests ask for them.
 class PlayerSkyTour : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
+    static const TourRun& Tour() { return Run("tour"); }
+    static const TourRun& Run(const std::string& name)
     {
-        if (s_Run == nullptr)
-            s_Run = new TourRun(RunTour());
+        static const TourRun none;
+        const TourRun* run = Runs().Get(name);
+        return run != nullptr ? *run : none;
     }
-    static const TourRun& Tour() { return *s_Run; }
 
 private:
-    static inline const TourRun* s_Run = nullptr;
+    static player_runs::RunsAhead<TourRun>& Runs()
+    {
+        using player_runs::Selected;
+        const auto tour = [](bool threaded)
+        {
+            return [threaded]
+            { return std::make_unique<TourRun>(RunTour(ReadWhole(ORVEX_TOUR_SCENARIO), threaded)); };
+        };
+        static player_runs::RunsAhead<TourRun> runs({
+            {"tour", tour(false), true},
+            {"again", tour(false),
+             Selected("PlayerSkyTour", "RunsCleanlyAndTheSameRunGivesTheSameScreenshots")},
+            {"threaded", tour(true),
+             Selected("PlayerSkyTour", "ThroughTheRenderThreadEveryScreenshotIsTheDirectDevices")},
+            {"finger", [] { return std::make_unique<TourRun>(RunTour(FingerScenario())); },
+             Selected("PlayerSkyTour",
+                      "AFingerThatSlidesOffTheCompassSwitchDoesNotTapItAndOneThatStaysOnItDoes")},
+        });
+        return runs;
+    }
 };
 
 // Unix seconds of "YYYY-MM-DD?hh:mm:ss" (any separator between day and
@@ -283,7 +331,7 @@ TEST_F(PlayerSkyTour, RunsCleanlyAndTheSameRunGivesTheSameScreenshots)
         EXPECT_EQ(shot.height, 512) << name;
     }
 
-    const TourRun again = RunTour();
+    const TourRun& again = Run("again");
     ASSERT_EQ(again.status, 0) << again.out;
     ASSERT_EQ(again.shots.size(), run.shots.size());
     for (size_t i = 0; i < run.shots.size(); ++i)
@@ -300,7 +348,7 @@ TEST_F(PlayerSkyTour, ThroughTheRenderThreadEveryScreenshotIsTheDirectDevices)
     if (GoldenKey(direct.out).empty())
         GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << direct.out;
 
-    const TourRun threaded = RunTour(ReadWhole(ORVEX_TOUR_SCENARIO), true);
+    const TourRun& threaded = Run("threaded");
     ASSERT_EQ(threaded.status, 0) << threaded.out;
     EXPECT_NE(threaded.out.find("creating device client; threaded=1"), std::string::npos) << threaded.out;
     EXPECT_EQ(std::vector<std::string>{}, player_report::ProblemLines(threaded.out)) << threaded.out;
@@ -825,25 +873,7 @@ TEST_F(PlayerSkyTour, AFingerThatSlidesOffTheCompassSwitchDoesNotTapItAndOneThat
     // and the sky keeps its turn. A tap then, off the switch's middle and
     // moving a little on it (the press pops the switch's picture, not the
     // part that takes the touch), puts the sky in compass mode.
-    const TourRun run = RunTour(R"(start 2026-03-20T18:00:00Z
-zone Europe/Helsinki
-culture en-US
-device iPhone8,1
-screen 512x512 1 163
-network wifi
-location-services off
-sensors compass gyroscope accelerometer
-frame 1 compass 90 90
-frame 244 touch 0 began 256 415
-frame 246 touch 0 moved 256 300
-frame 248 touch 0 ended 256 300
-frame 300 report transform Camera Rig/Yaw/Tilt/Spin
-frame 310 touch 0 began 262 421
-frame 312 touch 0 moved 259 412
-frame 314 touch 0 ended 259 412
-frame 420 report transform Camera Rig/Yaw/Tilt/Spin
-frame 430 quit
-)");
+    const TourRun& run = Run("finger");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(std::vector<std::string>{}, player_report::ProblemLines(run.out)) << run.out;
     const std::vector<float> spins = SpinAngles(run.out);
