@@ -640,9 +640,8 @@ TEST(PlayerSkyPhone, TheBarsKeepToTheScreensEdges)
         float square, phone;
     };
     const Edge edges[] = {
-        {"tour-01-revealed.png", "Interface/Top Panels/Top Slide/Top Bar/Top Bar Back", 1, 0.0f, 0.0f},
-        {"tour-01-revealed.png", "Interface/Bottom Panels/Bottom Slide/Tab Bar/Tab Bar Back", 3, 512.0f,
-         1334.0f},
+        {"tour-01-revealed.png", "Interface/Top Panels/Top Bar/Top Bar Back", 1, 0.0f, 0.0f},
+        {"tour-01-revealed.png", "Interface/Bottom Panels/Tab Bar/Tab Bar Back", 3, 512.0f, 1334.0f},
         // 0.25 units from the left edge (51.2 and 112.5 pixels a unit).
         {"tour-06-list.png", "Interface/Tab Content/List Panel/List Back/List Back Back", 0, 12.8f, 28.1f},
     };
@@ -696,6 +695,50 @@ TEST(PlayerSkyPhone, EachStepShowsTheToursViewAndLeavesItsState)
     for (size_t i = 0; i < tourRecords.size(); ++i)
         EXPECT_TRUE(SameRecord(phoneRecords[i], tourRecords[i]))
             << "the phone's\n  " << phoneRecords[i] << "\nthe tour's\n  " << tourRecords[i];
+}
+
+// The bars stand in every view once the sky is revealed, on both screens:
+// the clock's bar and the tab bar's back; the web information in every view
+// but the settings'. The entry's detail's own parts of the bars (its title
+// on the top bar, the tab bar's edge line) come and go with their views:
+// the title in the detail alone, the edge line wherever the list, the
+// detail or the settings stand over the bar, not over the plain sky nor
+// under the snapshot's card.
+TEST(PlayerSkyPhone, TheBarsShowInEveryViewAndTheDetailsPartsInItsOwn)
+{
+    struct View
+    {
+        const char* step;
+        bool detail, edge, web;
+    };
+    const View views[] = {
+        {"tour-01-revealed.png", false, false, true}, {"tour-02-east.png", false, false, true},
+        {"tour-05-north.png", false, false, true},    {"tour-06-list.png", false, true, true},
+        {"tour-07-detail.png", true, true, true},     {"tour-10-reminder.png", true, true, true},
+        {"tour-11-settings.png", false, true, false}, {"tour-12-snapshot.png", false, false, true},
+        {"tour-13-list.png", false, true, true},      {"tour-13b-late-entry.png", true, true, true},
+        {"tour-14-swiped.png", false, false, true},   {"tour-15-resumed.png", false, false, true},
+    };
+    const std::string clock = "Interface/Top Panels/Top Bar/Clock",
+                      tabBar = "Interface/Bottom Panels/Tab Bar/Tab Bar Back",
+                      web = "Interface/Tab Content/Web Info/Web Info Text",
+                      title = "Interface/Top Panels/Top Slide/Detail Title/Detail Title Text",
+                      edge = "Interface/Bottom Panels/Tab Bar Edge/Tab Bar Edge Back";
+    for (const char* screen : {"tour", "phone"})
+    {
+        const CheckedRun& run = RunOf(ScenarioNamed(screen));
+        ASSERT_TRUE(RanWhole(run));
+        for (const View& view : views)
+        {
+            const std::set<std::string> drawn = DrawnPaths(*run.steps.at(view.step).layout);
+            SCOPED_TRACE(std::string(screen) + " " + view.step);
+            EXPECT_TRUE(drawn.count(clock));
+            EXPECT_TRUE(drawn.count(tabBar));
+            EXPECT_EQ(drawn.count(web) > 0, view.web);
+            EXPECT_EQ(drawn.count(title) > 0, view.detail);
+            EXPECT_EQ(drawn.count(edge) > 0, view.edge);
+        }
+    }
 }
 
 // A field of a settings record ("…"|-separated in its quotes).
@@ -753,7 +796,7 @@ TEST(PlayerSkyIntro, TheCardShowsOverTheSkyAndATapClosesItForGood)
     EXPECT_EQ(drawn(open, "Interface/Introduction/Link Notice/Link Notice Text"), nullptr);
     for (const LayoutItem& item : closed.items)
         EXPECT_FALSE(item.Drawn() && item.path.rfind("Interface/Introduction/", 0) == 0) << item.path;
-    EXPECT_NE(drawn(closed, "Interface/Bottom Panels/Bottom Slide/Tab Bar/Tab Bar Back"), nullptr);
+    EXPECT_NE(drawn(closed, "Interface/Bottom Panels/Tab Bar/Tab Bar Back"), nullptr);
     // The settings record's 19th field (the introduction done) and 21st (the
     // content version last seen): 1 and 0 while it shows, 1 and 1 after.
     const std::vector<std::string> stored = player_report::Reports(intro.out, "preference SkySettings ");

@@ -376,8 +376,8 @@ TEST_F(PlayerSkyTour, TheClockTheZoneLabelAndTheWebTimesFollowTheZone)
         return found == revealed.end() ? std::string("(none)") : found->second;
     };
     const long long revealTime = kTourStart + 4;
-    EXPECT_EQ(text("Interface/Top Panels/Top Slide/Top Bar/Clock"), ClockText(revealTime + offset));
-    EXPECT_EQ(text("Interface/Top Panels/Top Slide/Top Zone/Zone Offset"), "2 hours");
+    EXPECT_EQ(text("Interface/Top Panels/Top Bar/Clock"), ClockText(revealTime + offset));
+    EXPECT_EQ(text("Interface/Top Panels/Top Bar/Zone Offset"), "2 hours");
 
     // The web information's times are the place's sunrise and sunset in the
     // scenario's local time (the services' data holds them in UTC).
@@ -387,12 +387,12 @@ TEST_F(PlayerSkyTour, TheClockTheZoneLabelAndTheWebTimesFollowTheZone)
         if (key == "sunrise" || key == "sunset")
             place[key] = std::stoll(value);
     ASSERT_EQ(place.size(), 2u);
-    EXPECT_EQ(text("Interface/Top Panels/Top Slide/Web Info/Web Time 1"),
+    EXPECT_EQ(text("Interface/Tab Content/Web Info/Web Time 1"),
               ClockText(place["sunrise"] + offset));
-    EXPECT_EQ(text("Interface/Top Panels/Top Slide/Web Info/Web Time 2"),
+    EXPECT_EQ(text("Interface/Tab Content/Web Info/Web Time 2"),
               ClockText(place["sunset"] + offset));
-    EXPECT_NE(text("Interface/Top Panels/Top Slide/Web Info/Web Info Text"), "");
-    EXPECT_NE(text("Interface/Top Panels/Top Slide/Web Info/Web Info Text"), "(none)");
+    EXPECT_NE(text("Interface/Tab Content/Web Info/Web Info Text"), "");
+    EXPECT_NE(text("Interface/Tab Content/Web Info/Web Info Text"), "(none)");
 }
 
 TEST_F(PlayerSkyTour, EachCompassStepTurnsTheSkyByTheStep)

@@ -21,6 +21,7 @@
 #include "scripts/sky/ScreenshotSaver.h"
 #include "scripts/sky/TouchTarget.h"
 
+#include <array>
 #include <string>
 #include <utility>
 #include <type_traits>
@@ -75,6 +76,13 @@ constexpr int16_t kSkyCaptionAnchor = 4;
 // the settings' panel, at its top right beside the tips, its label under
 // the tips.
 constexpr float kSkyClockX = -2.0f;
+// The detail's title and its in-view line at the bar's right, the compass
+// mode's mark at the right of both.
+constexpr float kSkyDetailTitleX = 1.2f;
+constexpr const char* kSkyDetailTitle = "Details";
+constexpr const char* kSkyInViewText = "In view now";
+constexpr float kSkyCompassModeMarkX = 2.45f;
+constexpr float kSkyCompassModeMarkSize = 0.3f;
 constexpr float kSkyModeButtonX = 2.45f;
 constexpr float kSkyModeButtonY = 2.35f;
 constexpr float kSkyModeTextY = 1.63f;
@@ -114,6 +122,7 @@ constexpr float kSkyTabBarColour[4] = {0.05f, 0.08f, 0.2f, 1.0f};
 constexpr float kSkyTabBarBackHeight = 1.0f;
 constexpr float kSkyTabBarBackY = -0.1f;
 constexpr float kSkyTabBarZ = -0.8f;
+constexpr float kSkyTabBarEdgeHeight = 0.04f;
 constexpr float kSkyAccentColour[4] = {0.3f, 0.55f, 0.9f, 1.0f};
 constexpr float kSkyButtonColour[4] = {0.15f, 0.25f, 0.5f, 0.9f};
 constexpr float kSkyFlashColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -207,42 +216,26 @@ FadeTweenEffect& Shown(FadeTweenEffect& fader)
     return fader;
 }
 
-// The bar above the sky: the clock and the zone's offset, and the web
-// information; the entry's detail shows its parts.
-void BuildTopPanels(SkySceneContext& context, app_scripts::FadeGroup& group, GameObject& root)
+// The bar above the sky, which every view shows: the clock with the zone's
+// offset under it; and the web information's lines on their band under it,
+// which every view shows but the settings'. They keep their place when an
+// entry's opening slides the group's parts.
+std::array<FadeTweenEffect*, 2> BuildTopBar(SkySceneContext& context, GameObject& root)
 {
     SkySceneBuilder& scene = context.scene;
     app_scripts::SceneController& controller = *context.controller;
-    GameObject& slide = scene.Object("Top Slide", &root);
-    group.slidePivot = scene.TransformOf(slide);
-    SkyFadingPart bar = SkyFadingPanel(context, "Top Bar", slide, Vector3f(0, kSkyTopBarY, 0),
-                                       kSkyScreenWidth, kSkyBarHeight, kSkyBarColour);
+    SkyFadingPart bar = SkyFadingPanel(context, "Top Bar", root, Vector3f(0, kSkyTopBarY, 0), kSkyScreenWidth,
+                                       kSkyBarHeight, kSkyBarColour);
     auto& clock = Text(scene, "Clock", bar.object, Vector3f(kSkyClockX, 0.2f, -0.1f));
     controller.clockText = &clock;
-    bar.fader.texts = RefArray<text_kit::TextKitBase>({&clock});
-    group.panelA = &Shown(bar.fader);
-    // The zone's offset under the clock: the bars' second panel, which the
-    // compass mode colours.
-    SkyFadingPart zone =
-        SkyFadingPanel(context, "Top Zone", slide, Vector3f(kSkyClockX, kSkyTopBarY - 0.25f, -0.1f), 0.0f,
-                       0.0f, kSkyBarColour);
-    auto& zoneText = Text(scene, "Zone Offset", zone.object, Vector3f(0, 0, 0));
-    context.texts->zoneOffsetText = &zoneText;
-    zone.fader.texts = RefArray<text_kit::TextKitBase>({&zoneText});
-    group.panelB = &Shown(zone.fader);
-    // The frame under the bar, which the entry's detail pops in with the
-    // bottom's frame above the tab bar (tinted by the entry's reminder).
-    // It stands within the bar, above its accent: the row's band below stays clear.
-    group.panelC = &SkyFadingPanel(context, "Top Frame", slide,
-                                   Vector3f(0, kSkyTopBarY - kSkyBarHeight * 0.5f + 0.09f, -0.05f),
-                                   kSkyScreenWidth, 0.05f, kSkyBarColour)
-                        .fader;
-    group.accentPanel =
-        &SkyFadingPanel(context, "Top Accent", slide, Vector3f(0, kSkyTopBarY - kSkyBarHeight * 0.5f, 0),
-                        kSkyScreenWidth, 0.05f, kSkyAccentColour)
-             .fader;
-    SkyFadingPart web =
-        SkyFadingPanel(context, "Web Info", slide, Vector3f(0, kSkyWebInfoY, 0), 0.0f, 0.0f, kSkyBarColour);
+    auto& zone = Text(scene, "Zone Offset", bar.object, Vector3f(kSkyClockX, -0.25f, -0.1f));
+    context.texts->zoneOffsetText = &zone;
+    bar.fader.texts = RefArray<text_kit::TextKitBase>({&clock, &zone});
+    // The web information hangs from the tab content, keeping to the top
+    // edge: the settings' panel shows in its place.
+    SkyFadingPart web = SkyFadingPanel(context, "Web Info", *context.tabContent, Vector3f(0, kSkyWebInfoY, 0),
+                                       0.0f, 0.0f, kSkyBarColour);
+    SkyScreenAnchor(context, web.object, 7, Vector2f(0, kSkyWebInfoY - kSkyInterfaceHalfHeight));
     auto& info = SmallText(scene, "Web Info Text", web.object, Vector3f(kSkyWebInfoX, 0, 0));
     auto& first = SmallText(scene, "Web Time 1", web.object, Vector3f(-kSkyWebTimeX, -kSkyWebTimeY, 0));
     auto& second = SmallText(scene, "Web Time 2", web.object, Vector3f(kSkyWebTimeX, -kSkyWebTimeY, 0));
@@ -254,13 +247,56 @@ void BuildTopPanels(SkySceneContext& context, app_scripts::FadeGroup& group, Gam
                                    kSkyScreenWidth, kSkyWebBandHeight, kSkyBarColour);
     web.fader.rendererObjects =
         RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(webBand)});
-    group.panelD = &Shown(web.fader);
+    return {&Shown(bar.fader), &Shown(web.fader)};
+}
+
+// The entry's detail's own parts of the top bar, at its right: they show in
+// the detail view alone (its opening pops them in, its closing fades them
+// out, the snapshot hides them with the bars): the view's title, the
+// compass mode's mark (which the compass mode colours), the frame under the
+// bar (tinted by the entry's reminder) and, for an entry in view, a line
+// that says so.
+void BuildTopPanels(SkySceneContext& context, app_scripts::FadeGroup& group, GameObject& root)
+{
+    SkySceneBuilder& scene = context.scene;
+    GameObject& slide = scene.Object("Top Slide", &root);
+    group.slidePivot = scene.TransformOf(slide);
+    SkyFadingPart title =
+        SkyFadingPanel(context, "Detail Title", slide, Vector3f(kSkyDetailTitleX, kSkyTopBarY + 0.2f, -0.1f),
+                       0.0f, 0.0f, kSkyBarColour);
+    title.fader.texts = RefArray<text_kit::TextKitBase>(
+        {&Text(scene, "Detail Title Text", title.object, Vector3f(0, 0, 0), kSkyDetailTitle)});
+    group.panelA = &title.fader;
+    group.panelB = &SkyFadingIcon(context, "Compass Mode Mark", slide,
+                                  Vector3f(kSkyCompassModeMarkX, kSkyTopBarY - 0.25f, -0.1f),
+                                  "compass-indicator", kSkyCompassModeMarkSize, kSkyIndicatorColour)
+                        .fader;
+    // It stands within the bar, above its accent: the row's band below stays clear.
+    group.panelC = &SkyFadingPanel(context, "Top Frame", slide,
+                                   Vector3f(0, kSkyTopBarY - kSkyBarHeight * 0.5f + 0.09f, -0.05f),
+                                   kSkyScreenWidth, 0.05f, kSkyBarColour)
+                        .fader;
+    group.accentPanel =
+        &SkyFadingPanel(context, "Top Accent", slide, Vector3f(0, kSkyTopBarY - kSkyBarHeight * 0.5f, 0),
+                        kSkyScreenWidth, 0.05f, kSkyAccentColour)
+             .fader;
+    SkyFadingPart inView =
+        SkyFadingPanel(context, "In View", slide, Vector3f(kSkyDetailTitleX, kSkyTopBarY - 0.25f, -0.1f),
+                       0.0f, 0.0f, kSkyBarColour);
+    auto& inViewText = SmallText(scene, "In View Text", inView.object, Vector3f(0, 0, 0));
+    inViewText.m_sourceText = zembla::String::FromUtf8(kSkyInViewText);
+    inView.fader.texts = RefArray<text_kit::TextKitBase>({&inViewText});
+    group.panelD = &inView.fader;
 }
 
 // The bar below the sky: the tab bar (a button, a highlight and a touch per
-// tab) and the entry's actions (snapshot, reminder, compass, back, the
-// alternative view and the star field).
-void BuildBottomPanels(SkySceneContext& context, app_scripts::FadeGroup& group, GameObject& root)
+// tab), which every view shows and no entry's opening slides; its top edge's
+// line (within its back, at its top), which shows where the list's rows, the
+// entry's actions or the path view's lines stand above the bar (every view
+// but the plain sky's); and the
+// entry's actions (snapshot, reminder, compass, back, the alternative view
+// and the star field).
+FadeTweenEffect& BuildBottomPanels(SkySceneContext& context, app_scripts::FadeGroup& group, GameObject& root)
 {
     SkySceneBuilder& scene = context.scene;
     app_scripts::SceneController& controller = *context.controller;
@@ -270,13 +306,19 @@ void BuildBottomPanels(SkySceneContext& context, app_scripts::FadeGroup& group, 
     // back is opaque and reaches from the screen's lower edge to the middle
     // of the row the list shows last above it (on the square and on the
     // phone alike), so that it cuts no line of a row's texts.
-    SkyFadingPart bar = SkyFadingPanel(context, "Tab Bar", slide, Vector3f(0, kSkyBottomBarY, kSkyTabBarZ),
+    SkyFadingPart bar = SkyFadingPanel(context, "Tab Bar", root, Vector3f(0, kSkyBottomBarY, kSkyTabBarZ),
                                        0.0f, 0.0f, kSkyTabBarColour);
     GameObject& barBack = SkyPanel(context, "Tab Bar Back", bar.object, Vector3f(0, kSkyTabBarBackY, 0.5f),
                                    kSkyScreenWidth, kSkyTabBarBackHeight, kSkyTabBarColour);
     bar.fader.rendererObjects =
         RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(barBack)});
-    group.panelA = &Shown(bar.fader);
+    group.panelA = &SkyFadingPanel(context, "Tab Bar Edge", root,
+                                   Vector3f(0,
+                                            kSkyBottomBarY + kSkyTabBarBackY +
+                                                0.5f * (kSkyTabBarBackHeight - kSkyTabBarEdgeHeight),
+                                            kSkyTabBarZ - 0.05f),
+                                   kSkyScreenWidth, kSkyTabBarEdgeHeight, kSkyAccentColour)
+                        .fader;
     controller.tabButtons = zembla::Array<zembla::Ref<FadeTweenEffect>>::New(kSkyTabCount);
     controller.tabMarkers = zembla::Array<zembla::Ref<FadeTweenEffect>>::New(kSkyTabCount);
     for (int32_t tab = 0; tab < kSkyTabCount; ++tab)
@@ -349,6 +391,7 @@ void BuildBottomPanels(SkySceneContext& context, app_scripts::FadeGroup& group, 
     stars.target.tapOpensStarField = true;
     AdoptFaderItems(extras.fader, alt.fader);
     AdoptFaderItems(extras.fader, stars.fader);
+    return Shown(bar.fader);
 }
 
 // The steps' status lines and the place's names, small, under the settings'
@@ -588,12 +631,13 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     GameObject& top = scene.Object("Top Panels", &interface);
     SkyScreenAnchor(context, top, 7, Vector2f(0, -kSkyInterfaceHalfHeight));
     auto& topGroup = scene.Script<app_scripts::FadeGroup>(top);
+    const std::array<FadeTweenEffect*, 2> topBar = BuildTopBar(context, top);
     BuildTopPanels(context, topGroup, top);
     controller.topPanels = &topGroup;
     GameObject& bottom = scene.Object("Bottom Panels", &interface);
     SkyScreenAnchor(context, bottom, 1, Vector2f(0, kSkyInterfaceHalfHeight));
     auto& bottomGroup = scene.Script<app_scripts::FadeGroup>(bottom);
-    BuildBottomPanels(context, bottomGroup, bottom);
+    FadeTweenEffect& tabBar = BuildBottomPanels(context, bottomGroup, bottom);
     controller.bottomPanels = &bottomGroup;
     // The banner hangs from the tab content: the settings' panel shows in
     // its place.
@@ -705,6 +749,8 @@ void BuildSkyControllerPanels(SkySceneContext& context)
                 AdoptFaderItems(reveal, *panel);
         }
     }
+    for (FadeTweenEffect* bar : {topBar[0], topBar[1], &tabBar})
+        AdoptFaderItems(reveal, *bar);
     AdoptFaderItems(reveal, *controller.reminderBack.Get());
     AdoptFaderItems(reveal, *controller.reminderFront.Get());
 }

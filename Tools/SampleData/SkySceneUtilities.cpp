@@ -45,6 +45,8 @@ constexpr float kSkyPlacePanelColour[4] = {0.05f, 0.1f, 0.25f, 0.9f};
 // The place panel: as wide as its page's title band, so that on the square
 // it stays wholly off the screen while another page shows.
 constexpr float kSkyPlacePanelSize[2] = {6.0f, 2.0f};
+// Its middle: its top edge stays under the web information's band (from 2.4).
+constexpr float kSkyPlacePanelY = 1.1f;
 // The place's name (large) and its region on the panel.
 constexpr float kSkyPlaceTitleY = 0.35f;
 constexpr float kSkyPlaceSubtitleY = -0.4f;
@@ -200,8 +202,9 @@ void BuildSkyUtilities(SkySceneContext& context)
     // page and of the views the sky page leads to).
     // It shows the place found: its name over its region, which the scene
     // controller writes when the page is entered.
-    SkyFadingPart place = SkyFadingPanel(context, "Place Panel", *context.placePage, Vector3f(0, 1.5f, 1.0f),
-                                         kSkyPlacePanelSize[0], kSkyPlacePanelSize[1], kSkyPlacePanelColour);
+    SkyFadingPart place =
+        SkyFadingPanel(context, "Place Panel", *context.placePage, Vector3f(0, kSkyPlacePanelY, 1.0f),
+                       kSkyPlacePanelSize[0], kSkyPlacePanelSize[1], kSkyPlacePanelColour);
     text_kit::TextKit3D& placeName =
         SkyLabel(scene, "Location Title", place.object, Vector3f(0, kSkyPlaceTitleY, 0));
     placeName.m_textSize = kSkyPlaceTitleSize;
