@@ -387,10 +387,8 @@ TEST_F(PlayerSkyTour, TheClockTheZoneLabelAndTheWebTimesFollowTheZone)
         if (key == "sunrise" || key == "sunset")
             place[key] = std::stoll(value);
     ASSERT_EQ(place.size(), 2u);
-    EXPECT_EQ(text("Interface/Tab Content/Web Info/Web Time 1"),
-              ClockText(place["sunrise"] + offset));
-    EXPECT_EQ(text("Interface/Tab Content/Web Info/Web Time 2"),
-              ClockText(place["sunset"] + offset));
+    EXPECT_EQ(text("Interface/Tab Content/Web Info/Web Time 1"), ClockText(place["sunrise"] + offset));
+    EXPECT_EQ(text("Interface/Tab Content/Web Info/Web Time 2"), ClockText(place["sunset"] + offset));
     EXPECT_NE(text("Interface/Tab Content/Web Info/Web Info Text"), "");
     EXPECT_NE(text("Interface/Tab Content/Web Info/Web Info Text"), "(none)");
 }
@@ -1110,8 +1108,9 @@ TEST_F(PlayerSkyTour, TheDeviceFixIsRecordedInTheInput)
 // The list opens over the sky: its rows one unit apart from the first, a
 // unit above the middle, down, each with its body's name over its start's
 // day and time; the entry shown is the first row's. The tab bar stands over
-// the rows at the screen's bottom: its top edge passes between the sixth
-// row's two lines, its name above the bar, its day and time under it.
+// the rows at the screen's bottom: its top edge (and the edge line along
+// it) passes between the sixth row's two lines, its name above the bar, its
+// day and time under it.
 TEST_F(PlayerSkyTour, TheListShowsItsRowsOneUnitApartFromAUnitAboveTheMiddle)
 {
     const TourRun& run = Tour();
@@ -1130,7 +1129,9 @@ TEST_F(PlayerSkyTour, TheListShowsItsRowsOneUnitApartFromAUnitAboveTheMiddle)
         // middle, its start's day and time below it (right of the list
         // button's icon, which stands at the left edge).
         EXPECT_GT(InkCount(list, 145, middle - 24, 265, middle - 10, 150), 150);
-        const int dayTimeInk = InkCount(list, 145, middle + 2, 265, middle + 18, 150);
+        // (From 4 pixels under the middle: the bar's edge line runs along
+        // its top edge, 1 to 3 pixels under the last row's middle.)
+        const int dayTimeInk = InkCount(list, 145, middle + 4, 265, middle + 18, 150);
         if (row < kRowsWhole)
             EXPECT_GT(dayTimeInk, 300);
         else

@@ -36,11 +36,17 @@ struct SkyPage
     // The icon beside the title (none where the page has a panel of its
     // own for the reveal's second part).
     const char* mark;
+    // The note under the title line, which shows once the page's parts come
+    // back (after its hint, or back from a view), dimmed with them while the
+    // hint shows: on the sky page at the left of its back, beside the
+    // compass switch it names.
+    const char* note;
 };
-constexpr SkyPage kSkyPages[kSkyPageCount] = {{"Sky Page", 20.0f, 0.0f, "Tonight", true, "star"},
-                                              {"Location Page", 15.0f, 10.0f, "Your place", false, nullptr},
-                                              {"Path Page", 25.0f, -10.0f, "Paths", false, "path"},
-                                              {"Day Page", 30.0f, 0.0f, "The day", false, "star-field"}};
+constexpr SkyPage kSkyPages[kSkyPageCount] = {
+    {"Sky Page", 20.0f, 0.0f, "Tonight", true, "star", "Compass"},
+    {"Location Page", 15.0f, 10.0f, "Your place", false, nullptr, "Where you watch from"},
+    {"Path Page", 25.0f, -10.0f, "Paths", false, "path", "Tap a path for its times"},
+    {"Day Page", 30.0f, 0.0f, "The day", false, "star-field", "From sunrise to sunset"}};
 constexpr const char* kSkyPageHints[kSkyPageCount] = {
     "Drag the sky to look around", "The sky from your place", "Tonight's paths across the sky",
     "The sky through the day"};
@@ -66,6 +72,12 @@ constexpr float kSkySwipeDragThreshold = 10.0f;
 // page's parts, which it dims; a tap on it closes it.
 constexpr float kSkyPageHintSize[2] = {5.2f, 0.8f};
 constexpr float kSkyPageHintZ = -0.4f;
+// A page's note: large enough to read as large text while the page's hint
+// dims it. The sky page's names the compass switch, at its left on the
+// page's back.
+constexpr float kSkyPageNoteTextSize = 3.8f;
+constexpr float kSkyPageSwitchNoteX = -1.75f;
+constexpr float kSkyPageSwitchNoteY = -3.55f;
 // The introduction: a backdrop dimming the screen, the card in the middle
 // (within a phone's 5.6 units across) with its title and two lines, and
 // the link notice below it. It waits a hundred units below the screen until
@@ -143,9 +155,16 @@ void BuildPageExtras(SkySceneContext& context, app_scripts::PagePanel& panel, Ga
         band.texts = RefArray<text_kit::TextKitBase>({});
         panel.extraFaderC = &band;
     }
+    const Vector3f notePlace = description.backBehindSwitch
+                                   ? Vector3f(kSkyPageSwitchNoteX, kSkyPageSwitchNoteY, 0)
+                                   : Vector3f(0, kSkyPageTitleY - 0.8f, 0);
     SkyFadingPart note =
-        SkyFadingPanel(context, (name + " Note").c_str(), page, Vector3f(0, kSkyPageTitleY - 0.8f, 0), 0.0f,
-                       0.0f, kSkyPageBandColour);
+        SkyFadingPanel(context, (name + " Note").c_str(), page, notePlace, 0.0f, 0.0f, kSkyPageBandColour);
+    text_kit::TextKit3D& noteText =
+        SkyLabel(scene, (name + " Note Text").c_str(), note.object, Vector3f(0, 0, 0));
+    noteText.m_sourceText = zembla::String::FromUtf8(description.note);
+    noteText.m_textSize = kSkyPageNoteTextSize;
+    note.fader.texts = RefArray<text_kit::TextKitBase>({&noteText});
     panel.stagedFader = &note.fader;
     panel.hasExtras = true;
     auto& sweep = scene.Script<app_scripts::TextColourSweep>(title.object);
