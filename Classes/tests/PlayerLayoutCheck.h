@@ -9,6 +9,8 @@
 //                  other rules leave it out);
 //   "overlap"      no two drawn texts overlap, unless one is the other's
 //                  declared shadow;
+//   "crossed"      no drawn icon is drawn over a drawn text (a text drawn
+//                  over an icon, as on its badge, is left alone);
 //   "offscreen"    every drawn text and icon lies inside the screen;
 //   "contrast"     every drawn text stands out from the pixels behind it
 //                  by a luminance ratio of 4.5:1 (3:1 for large text);
@@ -443,6 +445,14 @@ inline void CheckStep(const Step& step, const IconSource& icons, std::vector<Fai
                 texts[j]->shadowOf != texts[i]->path)
                 fail("overlap", Describe(*texts[i]) + " and " + Describe(*texts[j]) +
                                     Format(" overlap by %.1f x %.1f pixels", w, h));
+        }
+    for (const LayoutItem* sprite : sprites)
+        for (const LayoutItem* text : texts)
+        {
+            float w, h;
+            if (Overlap(*sprite, *text, w, h) && DrawnOver(layout, *sprite, *text))
+                fail("crossed", Describe(*sprite) + " is drawn over " + Describe(*text) +
+                                    Format(" by %.1f x %.1f pixels", w, h));
         }
     for (const std::vector<const LayoutItem*>* kind : {&texts, &sprites})
         for (const LayoutItem* item : *kind)

@@ -133,6 +133,16 @@ Image CleanShot()
     return image;
 }
 
+// The clean screen's icon moved to stand over the title's rectangle past
+// its last glyph.
+void MoveIconOverTheTitlesEnd(Layout& layout, Image& image)
+{
+    Fill(image, 40, 40, 56, 56, kNight);
+    layout.items[1].rect[0] = 29.0f, layout.items[1].rect[1] = 0.0f;
+    layout.items[1].rect[2] = 45.0f, layout.items[1].rect[3] = 16.0f;
+    DrawDisc(image, 29, 0, 16, kWhite);
+}
+
 struct BrokenScreen
 {
     const char* name;
@@ -212,6 +222,20 @@ const BrokenScreen kBrokenScreens[] = {
          bar.depth = -1.0f;
          bar.alpha = 0.6f;
          layout.items.push_back(bar);
+     }},
+    // An icon drawn over the title's end crosses it; the title drawn over
+    // the icon (a text on its badge) is left as it is.
+    {"an icon drawn over the title's end", "crossed",
+     [](Layout& layout, Image& image)
+     {
+         MoveIconOverTheTitlesEnd(layout, image);
+         layout.items[1].depth = -1.0f;
+     }},
+    {"an icon behind the title's end", "",
+     [](Layout& layout, Image& image)
+     {
+         MoveIconOverTheTitlesEnd(layout, image);
+         layout.items[1].depth = 1.0f;
      }},
     {"the icon a flat square", "icon", [](Layout&, Image& image) { Fill(image, 40, 40, 56, 56, kGrey); }},
     {"the icon naming no source", "icon", [](Layout& layout, Image&) { layout.items[1].entry = "none"; }},
