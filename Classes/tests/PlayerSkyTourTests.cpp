@@ -1251,6 +1251,7 @@ TEST_F(PlayerSkyTour, EachViewShowsItsOwnPanelsWhereThePanelsStand)
         GTEST_SKIP() << "the player ran without an OpenGL ES device";
     constexpr std::array<int, 3> kDimmedSkyColour = {2, 2, 8};
     constexpr std::array<int, 3> kPlacePanelColour = {13, 24, 62};
+    constexpr std::array<int, 3> kCardFrameColour = {217, 224, 242};
     struct Point
     {
         const char* shot;
@@ -1262,6 +1263,8 @@ TEST_F(PlayerSkyTour, EachViewShowsItsOwnPanelsWhereThePanelsStand)
         {"tour-12-snapshot.png", 110, 415, kDimmedSkyColour, "left of the card's lower edge"},
         {"tour-12-snapshot.png", 396, 415, kDimmedSkyColour, "right of the card's lower edge"},
         {"tour-12-snapshot.png", 255, 400, kDimmedSkyColour, "the capture's actions' place on the card"},
+        {"tour-12-snapshot.png", 125, 300, kCardFrameColour, "the card's frame at its left"},
+        {"tour-12-snapshot.png", 386, 300, kCardFrameColour, "the card's frame at its right"},
         {"tour-14-swiped.png", 120, 180, kPlacePanelColour, "the place panel's left"},
         {"tour-14-swiped.png", 390, 200, kPlacePanelColour, "the place panel's right"},
         {"tour-15-resumed.png", 120, 180, kPlacePanelColour, "the place panel after the pause"},

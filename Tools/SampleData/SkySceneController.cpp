@@ -54,6 +54,10 @@ constexpr float kSkyMarkerHeight = 0.12f;
 constexpr float kSkyOverlaySize = 12.0f;
 constexpr float kSkyCardSize = 5.0f;
 constexpr float kSkyCardPlaceY = -1.75f;
+// The card's frame: a light border round the picture, just behind it.
+constexpr float kSkyCardFrameWidth = 0.1f;
+constexpr float kSkyCardFrameZ = 0.05f;
+constexpr float kSkyCardFrameColour[4] = {0.85f, 0.88f, 0.95f, 1.0f};
 // The snapshot's backdrop dims the sky and the bands behind the texts, which
 // read over it.
 constexpr float kSkySnapshotBackdropZ = 2.0f;
@@ -504,9 +508,12 @@ void BuildSnapshot(SkySceneContext& context, GameObject& interface)
                                         kSkyCardSize, kSkyCardColour);
     card.GetTransform().SetLocalPosition(Vector3f(0, 0, -1.5f));
     auto& cardFader = scene.Script<FadeTweenEffect>(card);
-    cardFader.rendererObjects =
-        RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(card)});
     controller.snapshotCard = &cardFader;
+    // A light frame round the picture, as round a print: the card reads as
+    // a card over the dimmed screen, however dark the sky it shows.
+    GameObject& frame = SkyPanel(context, "Snapshot Frame", card, Vector3f(0, 0, kSkyCardFrameZ),
+                                 kSkyCardSize + 2.0f * kSkyCardFrameWidth,
+                                 kSkyCardSize + 2.0f * kSkyCardFrameWidth, kSkyCardFrameColour);
     // The caption is an engine text mesh of the card; its message goes to
     // the card's own object, whose idle handler takes it.
     GameObject& caption =
@@ -519,7 +526,8 @@ void BuildSnapshot(SkySceneContext& context, GameObject& interface)
     captionText.CharacterSize() = kSkyCaptionCharacterSize;
     captionText.SetAnchor(kSkyCaptionAnchor);
     cardFader.rendererObjects = RefArray<OrvexEngine::GameObject>(
-        {scene.Managed<OrvexEngine::GameObject>(card), scene.Managed<OrvexEngine::GameObject>(caption)});
+        {scene.Managed<OrvexEngine::GameObject>(card), scene.Managed<OrvexEngine::GameObject>(frame),
+         scene.Managed<OrvexEngine::GameObject>(caption)});
     auto& captionComponent = scene.Script<app_scripts::SnapshotCaption>(card);
     captionComponent.captionText = scene.Managed<OrvexEngine::TextMesh>(captionText);
     scene.Script<app_scripts::IdleHandler>(card);
