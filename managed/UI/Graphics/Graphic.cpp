@@ -443,7 +443,8 @@ void Graphic::FadeColorTo(Color target, float duration, bool ignoreTimeScale, bo
     Ref<CanvasRenderer> renderer = get_canvasRenderer();
     if (renderer.IsNull() || (!useRGB && !useAlpha))
         return;
-    const Color current = renderer->GetColor();
+    Color current;
+    renderer->GetColorInto(current);
     if (SameColor(current, target))
         return;
     if (m_FadeReceiver.IsNull() || m_FadeReceiverRenderer.Get() != renderer.Get())
