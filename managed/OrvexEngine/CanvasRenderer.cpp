@@ -26,6 +26,14 @@ void CanvasRenderer::SetColor(Color color)
     s_Binding(this, &color);
 }
 
+void CanvasRenderer::SetColorAt(const Color& color)
+{
+    ORVEX_RENDERER_SLOT(CanvasRenderer_ColorInOut,
+                        "INTERNAL_CALL_SetColor(OrvexEngine.CanvasRenderer,OrvexEngine.Color&)");
+    // The binding takes the colour by address and only reads it.
+    s_Binding(this, const_cast<Color*>(&color));
+}
+
 Color CanvasRenderer::GetColor()
 {
     ORVEX_RENDERER_SLOT(CanvasRenderer_ColorInOut,
@@ -33,6 +41,14 @@ Color CanvasRenderer::GetColor()
     Color result{};
     s_Binding(this, &result);
     return result;
+}
+
+void CanvasRenderer::GetColorInto(Color& result)
+{
+    ORVEX_RENDERER_SLOT(CanvasRenderer_ColorInOut,
+                        "INTERNAL_CALL_GetColor(OrvexEngine.CanvasRenderer,OrvexEngine.Color&)");
+    result = Color{};
+    s_Binding(this, &result);
 }
 
 void CanvasRenderer::EnableRectClipping(Rect rect)

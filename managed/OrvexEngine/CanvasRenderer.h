@@ -74,7 +74,13 @@ class CanvasRenderer final : public Component
 public:
     // Registers the renderer as changed even when the colour is the same.
     void SetColor(Color color);
+    // SetColor of a colour where it lies (not a managed member): the binding
+    // reads it in place, with no copy of the value made for the call.
+    void SetColorAt(const Color& color);
     Color GetColor();
+    // GetColor into a colour in memory (not a managed member): the binding
+    // writes it in place.
+    void GetColorInto(Color& result);
     // The rect is in the canvas's space.
     void EnableRectClipping(Rect rect);
     void DisableRectClipping();

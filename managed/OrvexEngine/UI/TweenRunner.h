@@ -92,8 +92,14 @@ public:
     // Back to its first step over a new record, as Start makes it.
     void Retarget(const R& tweenInfo)
     {
-        m_TweenInfo = tweenInfo;
-        m_SavedTweenInfo = tweenInfo;
+        RetargetWritten([&](R& record) { record = tweenInfo; });
+    }
+    // The same over the record that write makes (it sets every field of the
+    // record it is handed): both copies are written in place.
+    template <class Write> [[gnu::always_inline]] void RetargetWritten(const Write& write)
+    {
+        write(m_TweenInfo);
+        write(m_SavedTweenInfo);
         m_ElapsedTime = 0.0f;
         m_Percentage = 0.0f;
         m_State = 0;
@@ -156,6 +162,14 @@ public:
     // Stops the tween still running on the host and plays this one.
     void Run(R tweenInfo)
     {
+        RunWritten([&](R& record) { record = tweenInfo; });
+    }
+    // Run over the record that write makes (it sets every field of the record
+    // it is handed). A fade started while another runs has write fill the
+    // coroutine's records themselves: a caller that builds its record from
+    // values in registers copies nothing through the stack.
+    template <class Write> [[gnu::always_inline]] void RunWritten(const Write& write)
+    {
         MonoBehaviour* host = m_CoroutineContainer.Get();
         if (!OrvexEngine::Object::op_Implicit(host))
         {
@@ -172,15 +186,19 @@ public:
             m_Tween = zembla::Ref<zembla::IEnumerator>();
             routine = nullptr;
         }
-        if (!active)
+        if (!active || routine == nullptr)
         {
-            tweenInfo.ApplyProgress(1.0f);
-            return;
-        }
-        if (routine == nullptr)
+            R tweenInfo{};
+            write(tweenInfo);
+            if (!active)
+            {
+                tweenInfo.ApplyProgress(1.0f);
+                return;
+            }
             m_Tween = zembla::Ref<zembla::IEnumerator>::FromObject(MakeTweenRoutine(tweenInfo).AsObject());
+        }
         else
-            routine->Retarget(tweenInfo);
+            routine->RetargetWritten(write);
         StartTweenRoutine(host, m_Tween.AsObject());
     }
 

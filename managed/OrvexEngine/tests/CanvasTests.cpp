@@ -157,6 +157,13 @@ TEST_F(CanvasBindingTest, CanvasRendererMembersReachTheNativeRenderer)
     const Color color = renderer->GetColor();
     EXPECT_FLOAT_EQ(0.25f, color.g);
     EXPECT_FLOAT_EQ(0.75f, native.GetColor().a);
+    // The in-place forms reach the same binding.
+    renderer->SetColorAt(Color(0.125f, 0.5f, 0.0f, 1.0f));
+    EXPECT_FLOAT_EQ(0.125f, native.GetColor().r);
+    Color inPlace(9.0f, 9.0f, 9.0f, 9.0f);
+    renderer->GetColorInto(inPlace);
+    EXPECT_FLOAT_EQ(0.5f, inPlace.g);
+    EXPECT_FLOAT_EQ(1.0f, inPlace.a);
 
     renderer->EnableRectClipping(Rect(1.0f, 2.0f, 30.0f, 40.0f));
     EXPECT_TRUE(native.GetRectClipping());

@@ -36,7 +36,7 @@ void ColorTween::ApplyProgress(float progress)
     {
         // As the listener would: a destroyed renderer is skipped.
         if (::OrvexEngine::Object::op_Implicit(renderer))
-            renderer->SetColor(value);
+            renderer->SetColorAt(value);
         return;
     }
     changed->Invoke(value);

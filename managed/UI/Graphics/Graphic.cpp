@@ -443,27 +443,36 @@ void Graphic::FadeColorTo(Color target, float duration, bool ignoreTimeScale, bo
     Ref<CanvasRenderer> renderer = get_canvasRenderer();
     if (renderer.IsNull() || (!useRGB && !useAlpha))
         return;
-    const Color current = renderer->GetColor();
+    Color current;
+    renderer->GetColorInto(current);
     if (SameColor(current, target))
         return;
-    ColorTween tween{};
-    tween.set_mode(useRGB && useAlpha ? ColorTweenMode::All
-                                      : (useRGB ? ColorTweenMode::RGBOnly : ColorTweenMode::AlphaOnly));
-    tween.set_duration(duration);
-    tween.set_startColor(current);
-    tween.set_targetColor(target);
     if (m_FadeReceiver.IsNull() || m_FadeReceiverRenderer.Get() != renderer.Get())
     {
-        tween.AddChangedListener(zembla::NewDelegate<ScriptAction<Color>>(
+        Ref<ColorTweenCallback> receiver = zembla::New<ColorTweenCallback>();
+        receiver->AddListener(zembla::NewDelegate<ScriptAction<Color>>(
             Ref<zembla::Object>(renderer.Get()),
             zembla::FindMethod(zembla::ClassOf<CanvasRenderer>(), "SetColor", 1, 1)));
-        tween.changed->SendStraightTo(renderer);
-        m_FadeReceiver = tween.changed;
+        receiver->SendStraightTo(renderer);
+        m_FadeReceiver = receiver;
         m_FadeReceiverRenderer = renderer;
     }
-    tween.changed = m_FadeReceiver;
-    tween.set_ignoreTimeScale(ignoreTimeScale);
-    m_ColorTweenRunner->Run(tween);
+    const ColorTweenMode mode = useRGB && useAlpha
+                                    ? ColorTweenMode::All
+                                    : (useRGB ? ColorTweenMode::RGBOnly : ColorTweenMode::AlphaOnly);
+    // The record's fields written straight into the runner's coroutine: a
+    // record built here and copied would be reloaded whole right after being
+    // stored a field at a time.
+    m_ColorTweenRunner->RunWritten(
+        [&](ColorTween& record)
+        {
+            record.changed = m_FadeReceiver;
+            record.startColor = current;
+            record.targetColor = target;
+            record.mode = mode;
+            record.duration = duration;
+            record.ignoreTimeScale = ignoreTimeScale;
+        });
 }
 
 // Black with the alpha: the colour an alpha-only fade aims at.
