@@ -8,9 +8,11 @@
 # for the tests named here.
 
 # The tour's tests, one CTest test: the tour run they share (about 80 s), its
-# second run and its run through the render thread, and a short scenario.
+# second run and its run through the render thread side by side with it, then
+# a short scenario.
 set_tests_properties(PlayerSkyTour PROPERTIES COST 230)
-# The phone's tour and the tour, each run once with its layout reports.
+# The phone's tour and the tour, each run once with its layout reports, side
+# by side.
 set_tests_properties(PlayerSkyPhone PROPERTIES COST 180)
 
 set_tests_properties(PlayerDamagedDataTests PROPERTIES COST 80)
