@@ -31,15 +31,7 @@ using player_report::Reports;
 // gauge, back to the sky (tab 2), the list opened, three upward drags that
 // scroll it to its end, a tap on its thirteenth row (then a unit above the
 // screen's middle, where the first row stood), the opened entry's records.
-constexpr const char* kScenario = R"(start 2026-03-20T18:00:00Z
-zone Europe/Helsinki
-culture en-US
-device iPhone8,1
-screen 512x512 1 163
-network wifi
-location-services off
-sensors compass gyroscope accelerometer
-frame 1 compass 0 0
+const std::string kScenario = std::string(kTourLaunch) + R"(frame 1 compass 0 0
 frame 300 touch 0 began 128 481
 frame 302 touch 0 ended 128 481
 frame 420 report transform Interface/Tab Content/Gauge/Gauge Dial/Gauge Needle
@@ -58,7 +50,7 @@ frame 502 touch 0 ended 384 481
 frame 560 touch 0 began 123 307
 frame 562 touch 0 ended 123 307
 )"
-                                  R"(frame 710 touch 0 began 256 370
+                                                         R"(frame 710 touch 0 began 256 370
 frame 711 touch 0 moved 256 290
 frame 712 touch 0 moved 256 210
 frame 713 touch 0 moved 256 130

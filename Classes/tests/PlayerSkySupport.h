@@ -15,6 +15,19 @@
 #include "Classes/tests/PlayerShotSupport.h"
 #include "Testing/Sky/SkyServicesProcess.h"
 
+// The launch of the tour's evening (18:00 UTC on 2026-03-20 in the Helsinki
+// zone, over Zurich found by the network) on the tour's square phone screen
+// with every sensor: the first lines of a scenario, its steps to follow.
+inline constexpr const char* kTourLaunch = R"(start 2026-03-20T18:00:00Z
+zone Europe/Helsinki
+culture en-US
+device iPhone8,1
+screen 512x512 1 163
+network wifi
+location-services off
+sensors compass gyroscope accelerometer
+)";
+
 namespace player_shot
 {
 // Starts the sample services, then runs the player on the sample Data on the

@@ -118,15 +118,7 @@ TourRun RunTour(const std::string& scenarioText = ReadWhole(ORVEX_TOUR_SCENARIO)
 // taps the switch off its middle.
 std::string FingerScenario()
 {
-    return R"(start 2026-03-20T18:00:00Z
-zone Europe/Helsinki
-culture en-US
-device iPhone8,1
-screen 512x512 1 163
-network wifi
-location-services off
-sensors compass gyroscope accelerometer
-frame 1 compass 90 90
+    return std::string(kTourLaunch) + R"(frame 1 compass 90 90
 frame 244 touch 0 began 256 415
 frame 246 touch 0 moved 256 300
 frame 248 touch 0 ended 256 300
