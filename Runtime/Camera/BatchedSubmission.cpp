@@ -39,10 +39,25 @@ const SubMesh* ClampedSubMesh(const SharedMeshData& data, int32_t index)
         std::clamp<int32_t>(index, 0, static_cast<int32_t>(subMeshes.size()) - 1))];
 }
 
+// How many items ahead the walk requests what it reads of an item: an item's
+// turn then comes several hundred nanoseconds after its request, past a miss
+// to memory.
+constexpr uint32_t kItemLookahead = 8;
+
 // Renderers with their cached meshes.
 struct RendererInput
 {
     uint32_t requestedChannels;
+    const DrawItemRendererFields* fields;
+
+    void Prefetch(const DrawItem& item) const
+    {
+        if (fields == nullptr || item.renderer == nullptr)
+            return;
+        const char* renderer = reinterpret_cast<const char*>(item.renderer);
+        for (int k = 0; k < fields->count; ++k)
+            __builtin_prefetch(renderer + fields->offsets[k]);
+    }
 
     bool Fetch(const DrawItem& item, BatchMesh& out) const
     {
@@ -102,6 +117,15 @@ struct RenderNodeInput
         out.staticBatchRoot = node->staticBatchRoot;
         out.additionalStreams = node->hasAdditionalVertexStreams;
         return true;
+    }
+    // What Fetch reads of the node: its mesh copy, buffers and batch fields.
+    void Prefetch(const DrawItem& item) const
+    {
+        if (const RenderNode* node = Node(item))
+        {
+            __builtin_prefetch(&node->sharedMesh);
+            __builtin_prefetch(&node->customProperties);
+        }
     }
     const ShaderPropertySheet* Properties(const DrawItem& item) const
     {
@@ -181,8 +205,12 @@ void SubmitRun(const Input& input, const DrawRun& run, const VertexChannelBindin
     BatchMesh next;
     bool haveCurrent = false;
     uint32_t i = 0;
+    for (uint32_t k = 0; k < kItemLookahead && k < run.count; ++k)
+        input.Prefetch(run.items[k]);
     while (i < run.count)
     {
+        if (i + kItemLookahead < run.count)
+            input.Prefetch(run.items[i + kItemLookahead]);
         if (!haveCurrent && !input.Fetch(run.items[i], current))
         {
             ++i;
@@ -333,7 +361,13 @@ void DrawStaticRanges(const MeshBuffers& buffers, const DrawItem* items, uint32_
 
 void SubmitBatchedDraws(const DrawRun& run, const VertexChannelBindings& pass, bool sharedProperties)
 {
-    SubmitRun(RendererInput{pass.sourceMask}, run, pass, sharedProperties);
+    SubmitRun(RendererInput{pass.sourceMask, nullptr}, run, pass, sharedProperties);
+}
+
+void SubmitBatchedDraws(const DrawRun& run, const VertexChannelBindings& pass, bool sharedProperties,
+                        const DrawItemRendererFields& fields)
+{
+    SubmitRun(RendererInput{pass.sourceMask, &fields}, run, pass, sharedProperties);
 }
 
 void SubmitBatchedRenderNodes(RenderNodeQueue& queue, const DrawRun& run, const VertexChannelBindings& pass,

@@ -459,13 +459,16 @@ struct ForwardPassFrame
 
 // Objects are drawn in sorted order, not in memory order: the nodes,
 // renderers and light records of the objects a few passes ahead are
-// fetched early.
+// fetched early. Inlined by force: the compiler sees a prefetch as free of
+// side effects, so a called function made only of them counts as pure and
+// its call, returning nothing, is deleted.
 constexpr size_t kNodeLookahead = 32;
 constexpr size_t kRendererLookahead = 16;
 
-void PrefetchPassesAhead(const ForwardPassEntry* passes, size_t passCount, size_t p,
-                         const RenderObjectData* queue, const dynamic_array<int32_t>& lightOffsets,
-                         const dynamic_array<uint8_t>& lightData)
+[[gnu::always_inline]] inline void PrefetchPassesAhead(const ForwardPassEntry* passes, size_t passCount,
+                                                       size_t p, const RenderObjectData* queue,
+                                                       const dynamic_array<int32_t>& lightOffsets,
+                                                       const dynamic_array<uint8_t>& lightData)
 {
     if (p + kNodeLookahead < passCount)
     {
