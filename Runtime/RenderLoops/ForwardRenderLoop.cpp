@@ -614,6 +614,7 @@ void RenderForwardPasses(ForwardLoopState& run, const ForwardPassEntry* passes, 
     RenderObjectData* queue = run.queue->data();
     ReflectionProbeProperties lastProbes;
     bool haveProbes = false;
+    const bool probesVary = ReflectionProbeProperties::VaryByObject();
     SHProperties lastSH;
     bool haveSH = false;
     const Rectf cameraPixelRect = camera.GetPixelRect();
@@ -682,16 +683,19 @@ void RenderForwardPasses(ForwardLoopState& run, const ForwardPassEntry* passes, 
         }
 
         // The object's reflection probes, pushed when they differ from the
-        // last applied ones.
-        const ReflectionProbeProperties probes =
-            ReflectionProbeProperties::GetNodeReflectionProbes(renderer, node.transformInfo.worldAABB);
-        if (!haveProbes || !(probes == lastProbes))
+        // last applied ones; taken once when every object has the same.
+        if (!haveProbes || probesVary)
         {
-            if (batcher.HasPendingDraws())
-                batcher.Flush();
-            probes.Apply(device);
-            lastProbes = probes;
-            haveProbes = true;
+            const ReflectionProbeProperties probes =
+                ReflectionProbeProperties::GetNodeReflectionProbes(renderer, node.transformInfo.worldAABB);
+            if (!haveProbes || !(probes == lastProbes))
+            {
+                if (batcher.HasPendingDraws())
+                    batcher.Flush();
+                probes.Apply(device);
+                lastProbes = probes;
+                haveProbes = true;
+            }
         }
 
         if (changed || lastAppliedPass != &pass)
