@@ -39,12 +39,40 @@ const SubMesh* ClampedSubMesh(const SharedMeshData& data, int32_t index)
         std::clamp<int32_t>(index, 0, static_cast<int32_t>(subMeshes.size()) - 1))];
 }
 
-// Renderers with their cached meshes.
+// How many items ahead the walk requests what it reads of an item: an item's
+// turn then comes several hundred nanoseconds after its request, past a miss
+// to memory.
+constexpr uint32_t kItemLookahead = 8;
+
+// Renderers with their cached meshes. Neighbouring items mostly draw one
+// mesh: the buffers of the last mesh (with its extra streams) are kept and
+// handed to the next item of the same pair. Nothing a run draws changes a
+// mesh or the device's default streams it points at (those only grow in
+// place), so the kept buffers are what the mesh would answer again. A
+// refusal is asked again each time, so that each item reports it.
 struct RendererInput
 {
-    uint32_t requestedChannels;
+    RendererInput(uint32_t channels, const DrawItemRendererFields* fieldOffsets)
+        : requestedChannels(channels), fields(fieldOffsets)
+    {
+    }
 
-    bool Fetch(const DrawItem& item, BatchMesh& out) const
+    uint32_t requestedChannels;
+    const DrawItemRendererFields* fields;
+    Mesh* lastMesh = nullptr;
+    Mesh* lastExtra = nullptr;
+    MeshBuffers lastBuffers;
+
+    void Prefetch(const DrawItem& item) const
+    {
+        if (fields == nullptr || item.renderer == nullptr)
+            return;
+        const char* renderer = reinterpret_cast<const char*>(item.renderer);
+        for (int k = 0; k < fields->count; ++k)
+            __builtin_prefetch(renderer + fields->offsets[k]);
+    }
+
+    bool Fetch(const DrawItem& item, BatchMesh& out)
     {
         if (item.renderer == nullptr)
             return false;
@@ -53,8 +81,17 @@ struct RendererInput
             return false;
         Mesh* extra = item.renderer->GetAdditionalVertexStreams();
         out = BatchMesh();
-        if (!mesh->GetMeshBuffers(out.buffers, requestedChannels, extra, 0))
-            return false;
+        if (mesh == lastMesh && extra == lastExtra)
+            out.buffers = lastBuffers;
+        else
+        {
+            lastMesh = nullptr;
+            if (!mesh->GetMeshBuffers(out.buffers, requestedChannels, extra, 0))
+                return false;
+            lastMesh = mesh;
+            lastExtra = extra;
+            lastBuffers = out.buffers;
+        }
         out.data = mesh->GetSharedMeshDataPointer();
         out.subMesh = ClampedSubMesh(*out.data, item.subMeshIndex);
         if (out.subMesh == nullptr)
@@ -87,7 +124,7 @@ struct RenderNodeInput
             return nullptr;
         return &queue.nodes[static_cast<size_t>(item.nodeIndex)];
     }
-    bool Fetch(const DrawItem& item, BatchMesh& out) const
+    bool Fetch(const DrawItem& item, BatchMesh& out)
     {
         const RenderNode* node = Node(item);
         if (node == nullptr || node->sharedMesh == nullptr || !node->hasMeshBuffers)
@@ -102,6 +139,15 @@ struct RenderNodeInput
         out.staticBatchRoot = node->staticBatchRoot;
         out.additionalStreams = node->hasAdditionalVertexStreams;
         return true;
+    }
+    // What Fetch reads of the node: its mesh copy, buffers and batch fields.
+    void Prefetch(const DrawItem& item) const
+    {
+        if (const RenderNode* node = Node(item))
+        {
+            __builtin_prefetch(&node->sharedMesh);
+            __builtin_prefetch(&node->customProperties);
+        }
     }
     const ShaderPropertySheet* Properties(const DrawItem& item) const
     {
@@ -160,8 +206,7 @@ void DrawAlone(GfxDevice& device, const DrawItem& item, const BatchMesh& mesh,
 }
 
 template <class Input>
-void SubmitRun(const Input& input, const DrawRun& run, const VertexChannelBindings& pass,
-               bool sharedProperties)
+void SubmitRun(Input& input, const DrawRun& run, const VertexChannelBindings& pass, bool sharedProperties)
 {
     if (run.items == nullptr || run.count == 0 || !IsGfxDevice())
         return;
@@ -181,8 +226,12 @@ void SubmitRun(const Input& input, const DrawRun& run, const VertexChannelBindin
     BatchMesh next;
     bool haveCurrent = false;
     uint32_t i = 0;
+    for (uint32_t k = 0; k < kItemLookahead && k < run.count; ++k)
+        input.Prefetch(run.items[k]);
     while (i < run.count)
     {
+        if (i + kItemLookahead < run.count)
+            input.Prefetch(run.items[i + kItemLookahead]);
         if (!haveCurrent && !input.Fetch(run.items[i], current))
         {
             ++i;
@@ -333,13 +382,22 @@ void DrawStaticRanges(const MeshBuffers& buffers, const DrawItem* items, uint32_
 
 void SubmitBatchedDraws(const DrawRun& run, const VertexChannelBindings& pass, bool sharedProperties)
 {
-    SubmitRun(RendererInput{pass.sourceMask}, run, pass, sharedProperties);
+    RendererInput input{pass.sourceMask, nullptr};
+    SubmitRun(input, run, pass, sharedProperties);
+}
+
+void SubmitBatchedDraws(const DrawRun& run, const VertexChannelBindings& pass, bool sharedProperties,
+                        const DrawItemRendererFields& fields)
+{
+    RendererInput input{pass.sourceMask, &fields};
+    SubmitRun(input, run, pass, sharedProperties);
 }
 
 void SubmitBatchedRenderNodes(RenderNodeQueue& queue, const DrawRun& run, const VertexChannelBindings& pass,
                               bool sharedProperties)
 {
-    SubmitRun(RenderNodeInput{queue}, run, pass, sharedProperties);
+    RenderNodeInput input{queue};
+    SubmitRun(input, run, pass, sharedProperties);
 }
 
 void DrawStaticBatch(Mesh& mesh, const MeshBuffers& buffers, const DrawItem* items, uint32_t count,

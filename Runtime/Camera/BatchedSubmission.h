@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Camera/DrawItem.h"
@@ -14,6 +15,22 @@ struct VertexChannelBindings;
 // Items without a mesh or buffers are skipped. Draws through the current
 // device.
 void SubmitBatchedDraws(const DrawRun& run, const VertexChannelBindings& pass, bool sharedProperties);
+
+// Where, from an item's DrawItemRenderer, the renderer keeps the fields the
+// submission reads of it (its own pointer to the answers' table first). The
+// items come in draw order, not memory order: with these the walk requests
+// the renderers' lines a few items ahead instead of waiting on each one. The
+// offsets are taken from one renderer of the run's class; on a renderer of
+// another layout they only request lines that are not read (a prefetch
+// never faults), and the draws stay the same.
+struct DrawItemRendererFields
+{
+    static constexpr int kMaxOffsets = 4;
+    std::ptrdiff_t offsets[kMaxOffsets] = {};
+    int count = 0;
+};
+void SubmitBatchedDraws(const DrawRun& run, const VertexChannelBindings& pass, bool sharedProperties,
+                        const DrawItemRendererFields& fields);
 // The same over draw items that name nodes of the queue.
 void SubmitBatchedRenderNodes(RenderNodeQueue& queue, const DrawRun& run, const VertexChannelBindings& pass,
                               bool sharedProperties);

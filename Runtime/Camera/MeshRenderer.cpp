@@ -227,29 +227,17 @@ void MeshRenderer::Render(int subMeshIndex, const VertexChannelBindings& pass)
 
 bool MeshRenderer::RenderMultiple(const DrawRun& run, const VertexChannelBindings& pass)
 {
-    // The submission asks each item's renderer for its mesh, extra streams,
-    // static batch and properties, one renderer after the other: the
-    // renderers' lines it reads are all requested first, so that their
-    // fetches overlap instead of each draw waiting for its own.
-    // The items of a run are mesh renderers like this one; the field offsets
-    // are taken from this one, and only addresses are formed (a prefetch of
-    // any address is harmless).
-    if (run.items != nullptr && run.count > 1)
-    {
-        const uintptr_t self = reinterpret_cast<uintptr_t>(static_cast<const DrawItemRenderer*>(this));
-        const uintptr_t offsets[3] = {reinterpret_cast<uintptr_t>(&m_CachedMesh) - self,
-                                      reinterpret_cast<uintptr_t>(&GetSubsetIndices()) - self,
-                                      reinterpret_cast<uintptr_t>(&m_CustomProperties) - self};
-        for (uint32_t i = 0; i < run.count; ++i)
-        {
-            const uintptr_t item = reinterpret_cast<uintptr_t>(run.items[i].renderer);
-            if (item == 0)
-                continue;
-            for (uintptr_t offset : offsets)
-                __builtin_prefetch(reinterpret_cast<const void*>(item + offset));
-        }
-    }
-    SubmitBatchedDraws(run, pass, false);
+    // The items of a run are mesh renderers like this one: the submission
+    // reads their answers' table, mesh, subset indices (the static batch)
+    // and properties at this one's offsets, a few items ahead.
+    const char* self = reinterpret_cast<const char*>(static_cast<const DrawItemRenderer*>(this));
+    DrawItemRendererFields fields;
+    fields.offsets[0] = 0;
+    fields.offsets[1] = reinterpret_cast<const char*>(&m_CachedMesh) - self;
+    fields.offsets[2] = reinterpret_cast<const char*>(&GetSubsetIndices()) - self;
+    fields.offsets[3] = reinterpret_cast<const char*>(&m_CustomProperties) - self;
+    fields.count = 4;
+    SubmitBatchedDraws(run, pass, false, fields);
     return true;
 }
 

@@ -459,13 +459,16 @@ struct ForwardPassFrame
 
 // Objects are drawn in sorted order, not in memory order: the nodes,
 // renderers and light records of the objects a few passes ahead are
-// fetched early.
+// fetched early. Inlined by force: the compiler sees a prefetch as free of
+// side effects, so a called function made only of them counts as pure and
+// its call, returning nothing, is deleted.
 constexpr size_t kNodeLookahead = 32;
 constexpr size_t kRendererLookahead = 16;
 
-void PrefetchPassesAhead(const ForwardPassEntry* passes, size_t passCount, size_t p,
-                         const RenderObjectData* queue, const dynamic_array<int32_t>& lightOffsets,
-                         const dynamic_array<uint8_t>& lightData)
+[[gnu::always_inline]] inline void PrefetchPassesAhead(const ForwardPassEntry* passes, size_t passCount,
+                                                       size_t p, const RenderObjectData* queue,
+                                                       const dynamic_array<int32_t>& lightOffsets,
+                                                       const dynamic_array<uint8_t>& lightData)
 {
     if (p + kNodeLookahead < passCount)
     {
@@ -611,6 +614,7 @@ void RenderForwardPasses(ForwardLoopState& run, const ForwardPassEntry* passes, 
     RenderObjectData* queue = run.queue->data();
     ReflectionProbeProperties lastProbes;
     bool haveProbes = false;
+    const bool probesVary = ReflectionProbeProperties::VaryByObject();
     SHProperties lastSH;
     bool haveSH = false;
     const Rectf cameraPixelRect = camera.GetPixelRect();
@@ -679,16 +683,19 @@ void RenderForwardPasses(ForwardLoopState& run, const ForwardPassEntry* passes, 
         }
 
         // The object's reflection probes, pushed when they differ from the
-        // last applied ones.
-        const ReflectionProbeProperties probes =
-            ReflectionProbeProperties::GetNodeReflectionProbes(renderer, node.transformInfo.worldAABB);
-        if (!haveProbes || !(probes == lastProbes))
+        // last applied ones; taken once when every object has the same.
+        if (!haveProbes || probesVary)
         {
-            if (batcher.HasPendingDraws())
-                batcher.Flush();
-            probes.Apply(device);
-            lastProbes = probes;
-            haveProbes = true;
+            const ReflectionProbeProperties probes =
+                ReflectionProbeProperties::GetNodeReflectionProbes(renderer, node.transformInfo.worldAABB);
+            if (!haveProbes || !(probes == lastProbes))
+            {
+                if (batcher.HasPendingDraws())
+                    batcher.Flush();
+                probes.Apply(device);
+                lastProbes = probes;
+                haveProbes = true;
+            }
         }
 
         if (changed || lastAppliedPass != &pass)

@@ -304,12 +304,20 @@ ReflectionProbeProperties ReflectionProbeProperties::GetNodeReflectionProbes(con
     const ReflectionProbeManager* manager = GetReflectionProbeManager();
     if (manager == nullptr)
         return ForDefaultReflection();
-    if (renderer.m_ReflectionProbeUsage == kReflectionProbesOff)
+    // Without cube probes the selection ends in the default data whatever
+    // the renderer's anchor and usage.
+    if (renderer.m_ReflectionProbeUsage == kReflectionProbesOff || manager->GetCubeBounds().empty())
         return FromProbes(manager->GetDefaultProbeData());
     RendererReflectionProbes probes;
     const Transform* anchor = renderer.m_ProbeAnchor;
     GetRendererReflectionProbes(*manager, worldBounds, anchor, renderer.m_ReflectionProbeUsage, probes);
     return FromProbes(probes);
+}
+
+bool ReflectionProbeProperties::VaryByObject()
+{
+    const ReflectionProbeManager* manager = GetReflectionProbeManager();
+    return manager != nullptr && !manager->GetCubeBounds().empty();
 }
 
 void PushedProbeRecords::PushSH(const SHProperties& sh, DrawBatcher& batcher, GfxDevice& device)

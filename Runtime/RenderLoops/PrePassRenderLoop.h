@@ -82,6 +82,10 @@ struct ReflectionProbeProperties
     // data when the renderer's probe usage is 0.
     static ReflectionProbeProperties GetNodeReflectionProbes(const BaseRenderer& renderer,
                                                              const AABB& worldBounds);
+    // Whether two objects' records can differ: only while cube probes exist.
+    // Without them every object takes the default record, which the probe
+    // manager's update changes between frames, not while a loop draws.
+    static bool VaryByObject();
     // The record of two chosen probe samples.
     static ReflectionProbeProperties FromProbes(const RendererReflectionProbes& probes);
     bool operator==(const ReflectionProbeProperties& other) const;

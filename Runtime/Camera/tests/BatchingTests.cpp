@@ -363,6 +363,39 @@ TEST_F(BatchingTest, ItemsWithoutMeshOrBuffersAreSkipped)
     EXPECT_TRUE(log.Messages().empty());
 }
 
+// Drawn alone, each item draws with its own mesh's buffers and extra
+// streams, whether its neighbour shares the mesh, the extra mesh, or both.
+TEST_F(BatchingTest, ItemsDrawnAloneTakeTheirOwnMeshBuffers)
+{
+    Mesh& a = TriangleMesh(10);
+    Mesh& b = TriangleMesh(12);
+    Mesh& extra = TriangleMesh(12);
+    TestRenderer& withExtra = Renderer(&b);
+    withExtra.extra = &extra;
+    Mesh* const order[] = {&a, &a, &b, &b, &a};
+    for (Mesh* mesh : order)
+        Item(Renderer(mesh));
+    Item(withExtra);
+    Item(Renderer(&b));
+    Submit(false);
+
+    const Mesh* const drawn[] = {&a, &a, &b, &b, &a, &b, &b};
+    ASSERT_EQ(m_Device.draws.size(), std::size(drawn));
+    for (size_t i = 0; i < std::size(drawn); ++i)
+    {
+        SCOPED_TRACE(i);
+        MeshBuffers expected;
+        const Mesh* extraStreams = i == 5 ? &extra : nullptr;
+        ASSERT_TRUE(
+            const_cast<Mesh*>(drawn[i])->GetMeshBuffers(expected, m_Pass.sourceMask, extraStreams, 0));
+        const MemoryGfxDevice::Draw& draw = m_Device.draws[i];
+        EXPECT_EQ(draw.indexBuffer, expected.indexBuffer);
+        EXPECT_EQ(draw.stream.buffer, expected.vertexStreams[0].buffer);
+        EXPECT_EQ(draw.streamCount, expected.vertexStreamCount);
+        EXPECT_EQ(draw.declaration, expected.vertexDecl);
+    }
+}
+
 TEST_F(BatchingTest, RenderNodesBatchTheSameWay)
 {
     Mesh& mesh = TriangleMesh(20);

@@ -542,6 +542,48 @@ TEST_F(RenderLoopTest, ForwardObjectsDrawWithTheProbesAroundThem)
     DestroyObjectImmediate(cube, 0);
 }
 
+// Without cube probes every object takes the sky, whatever its probe usage
+// and anchor.
+TEST_F(RenderLoopTest, ForwardObjectsWithoutCubeProbesDrawWithTheSky)
+{
+    ReflectionProbeManager* manager = GetReflectionProbeManager();
+    ASSERT_NE(nullptr, manager);
+    manager->RebuildProbeData();
+    ASSERT_TRUE(manager->GetCubeBounds().empty());
+    GameObject& anchorObject = CreateGameObject("Anchor", "Transform", nullptr);
+
+    Camera& camera = Make();
+    Material& lit = MakeMaterial(ShaderText("Lit", "Geometry", {"ForwardBase"}));
+    ProbeSpyRenderer& blended = MakeRenderer<ProbeSpyRenderer>("blended", {&lit}, Vector3f(0, 0, 5));
+    ProbeSpyRenderer& anchored = MakeRenderer<ProbeSpyRenderer>("anchored", {&lit}, Vector3f(2, 0, 5));
+    ProbeSpyRenderer& off = MakeRenderer<ProbeSpyRenderer>("off", {&lit}, Vector3f(4, 0, 5));
+    blended.m_ReflectionProbeUsage = 2;
+    anchored.m_ReflectionProbeUsage = 1;
+    anchored.m_ProbeAnchor = &anchorObject.GetTransform();
+    off.m_ReflectionProbeUsage = 0;
+    CullResults results;
+    AddVisible(results, blended);
+    AddVisible(results, anchored);
+    AddVisible(results, off);
+    RenderLoop& loop = BuildQueues(camera, results);
+    loop.cullResults = &results;
+    // A probe left from before the loop: the loop must replace it.
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    values.textures[IndexOfName(&GetBuiltinTexParamName, kBuiltinTexParamCount, "orvex_SpecCube0")]
+        .textureID = 0x7FFF;
+    values
+        .vectors[IndexOfName(&GetBuiltinVectorParamName, kBuiltinVectorParamCount, "orvex_SpecCube0_BoxMin")]
+        .w = 0.5f;
+    DoForwardRenderLoop(loop, loop.opaqueQueue, true, false, results.activeLights, false, 0);
+    loop.cullResults = nullptr;
+
+    std::vector<std::string> log = DrawLog();
+    std::sort(log.begin(), log.end());
+    const std::string sky = std::to_string(manager->GetDefaultReflectionTextureID()) + ":0.000000";
+    EXPECT_EQ((std::vector<std::string>{"anchored:" + sky, "blended:" + sky, "off:" + sky}), log);
+    DestroyObjectImmediate(&anchorObject, 0);
+}
+
 TEST_F(RenderLoopTest, AdditionalPixelLightDrawsForwardAddPerLight)
 {
     Camera& camera = Make();
