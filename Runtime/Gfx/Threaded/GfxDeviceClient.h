@@ -44,6 +44,11 @@ struct GfxCommandQueue
 //
 // Threading: one thread drives the client at a time (the main thread, or one
 // that took thread ownership). The client is the only writer of its rings.
+//
+// A world matrix set while serializing is held on the client until the next
+// write: a draw carries it in its own command (one identifier and one dispatch
+// on the worker for both), any other write, wait, ring switch or hand-out of a
+// ring writes it first as its own command. The stream's order is the calls'.
 class GfxDeviceClient : public GfxDevice
 {
 public:
@@ -66,8 +71,14 @@ public:
     bool IsSerializing() const { return m_Serializing; }
     GfxDevice* GetRealDevice() const { return m_RealDevice; }
     GfxDeviceWorker* GetWorker() const { return m_Worker; }
-    BlockingRingBuffer& GetMainRing() { return m_MainRing; }
-    BlockingRingBuffer& GetCurrentRing() { return *m_CurrentQueue->ring; }
+    // Both write a held world matrix first: whoever writes or reads the ring
+    // next finds every command so far in it.
+    BlockingRingBuffer& GetMainRing()
+    {
+        WriteHeldWorldMatrix();
+        return m_MainRing;
+    }
+    BlockingRingBuffer& GetCurrentRing() { return CommandRing(); }
     uint32_t GetCPUFenceCount() const { return m_FenceCount; }
     bool IsPresentPending() const { return m_PresentPending; }
     const GfxCommandQueue& GetCurrentQueue() const { return *m_CurrentQueue; }
@@ -344,6 +355,21 @@ private:
     bool WritesThreaded() const { return m_Threaded; }
     RenderSurfaceBase* Real(const RenderSurfaceBase* record) const;
     void MarkTargetsLeft(const RenderSurfaceSetup& setup);
+    // The current queue's ring for a write: a held world matrix goes first.
+    BlockingRingBuffer& CommandRing()
+    {
+        WriteHeldWorldMatrix();
+        return *m_CurrentQueue->ring;
+    }
+    // Before a write, a ring switch or a change of m_WorldMatrix.
+    [[gnu::always_inline]] void WriteHeldWorldMatrix()
+    {
+        if (m_WorldMatrixHeld) [[unlikely]]
+            WriteHeldWorldMatrixCommand();
+    }
+    [[gnu::noinline]] void WriteHeldWorldMatrixCommand();
+    // SetWorldMatrix while a matrix is held: the held one is written first.
+    [[gnu::noinline]] void SetWorldMatrixAfterHeld(const Matrix4x4f& matrix);
     // The paths of SetWorldMatrix and DrawBuffers other than the laid-out
     // write: out of line, so that the frequent path stays short.
     [[gnu::noinline]] void WriteWorldMatrix(const Matrix4x4f& matrix);
@@ -359,8 +385,16 @@ private:
                                              int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                                              VertexDeclaration* declaration,
                                              const VertexChannelBindings& channels);
-    bool WriteDrawBuffersDirect(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                                const DrawBuffersRange* ranges, int rangeCount,
+    // The same with the held world matrix in front: the identifier, the
+    // matrix, the record at worst 4 bytes on, four streams and a range.
+    static constexpr uint32_t kOneRangeDrawWithMatrixMaxBytes = kOneRangeDrawMaxBytes + 64;
+    [[gnu::noinline]] void WriteOneRangeDrawWithMatrix(IndexBuffer* indexBuffer,
+                                                       const VertexStreamSource* streams, int streamCount,
+                                                       const DrawBuffersRange* ranges, int rangeCount,
+                                                       VertexDeclaration* declaration,
+                                                       const VertexChannelBindings& channels);
+    bool WriteDrawBuffersDirect(bool withMatrix, IndexBuffer* indexBuffer, const VertexStreamSource* streams,
+                                int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                                 VertexDeclaration* declaration, const VertexChannelBindings& channels);
 
     template <class Record, class Description, class Handle>
@@ -389,6 +423,9 @@ private:
     mutable Matrix4x4f m_WorldViewMatrix;
     // The world or view matrix changed since the world-view matrix was made.
     mutable bool m_WorldViewDirty = true;
+    // m_WorldMatrix is set but not yet written (serializing only). Next to
+    // m_WorldViewDirty: SetWorldMatrix sets both in one store.
+    bool m_WorldMatrixHeld = false;
     RectInt m_Viewport;
     RectInt m_Scissor;
     int m_ScissorState = -1;
