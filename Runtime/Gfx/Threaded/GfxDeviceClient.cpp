@@ -367,15 +367,40 @@ void GfxDeviceClient::SetWireframe(bool wireframe)
 
 void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 {
-    // Once per object. While serializing the matrix is only kept: the draw
-    // that follows carries it.
-    if (m_WorldMatrixHeld) [[unlikely]]
+    // Once per object. While serializing the matrix is only kept, and laid
+    // out in the ring where the command of the draw that follows carries it.
+    // The matrix is read once, into four rows that stay in registers: a
+    // store through the kept matrix or the ring's bytes could otherwise be
+    // the argument's, and the second copy would read it again.
+    if (m_WorldMatrixHeld != kWorldMatrixNotHeld) [[unlikely]]
         return SetWorldMatrixAfterHeld(matrix);
-    m_WorldMatrix = matrix;
+    typedef float Row __attribute__((vector_size(16)));
+    Row r0, r1, r2, r3;
+    std::memcpy(&r0, matrix.m_Data, 16);
+    std::memcpy(&r1, matrix.m_Data + 4, 16);
+    std::memcpy(&r2, matrix.m_Data + 8, 16);
+    std::memcpy(&r3, matrix.m_Data + 12, 16);
+    const auto copy = [&](void* destination)
+    {
+        std::memcpy(destination, &r0, 16);
+        std::memcpy(static_cast<uint8_t*>(destination) + 16, &r1, 16);
+        std::memcpy(static_cast<uint8_t*>(destination) + 32, &r2, 16);
+        std::memcpy(static_cast<uint8_t*>(destination) + 48, &r3, 16);
+    };
+    copy(m_WorldMatrix.m_Data);
     if (m_Serializing) [[likely]]
     {
+        uint8_t* buffer;
+        uint32_t start;
+        if (m_CurrentRing->FitsBatchedWrite(kOneRangeDrawWithMatrixMaxBytes, buffer, start)) [[likely]]
+        {
+            copy(buffer + start + 4);
+            m_WorldViewDirty = true;
+            m_WorldMatrixHeld = kWorldMatrixLaidOut;
+            return;
+        }
         m_WorldViewDirty = true;
-        m_WorldMatrixHeld = true;
+        m_WorldMatrixHeld = kWorldMatrixKept;
         return;
     }
     m_WorldViewDirty = true;
@@ -389,9 +414,10 @@ void GfxDeviceClient::SetWorldMatrixAfterHeld(const Matrix4x4f& matrix)
     SetWorldMatrix(matrix);
 }
 
+// A matrix laid out in the ring is written over with the same bytes.
 void GfxDeviceClient::WriteHeldWorldMatrixCommand()
 {
-    m_WorldMatrixHeld = false;
+    m_WorldMatrixHeld = kWorldMatrixNotHeld;
     WriteWorldMatrix(m_WorldMatrix);
 }
 
@@ -880,15 +906,15 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsLay
 namespace
 {
 // The draw command laid out at once, at the positions the row's items take
-// one by one: the identifier at `start`, the world matrix after it when one is
-// given (the combined command), the draw record at its alignment, the stream
-// records, the ranges at 4.
+// one by one: the identifier at `start`, the world matrix after it in the
+// combined command (copied from `matrix` when given, else already there), the
+// draw record at its alignment, the stream records, the ranges at 4.
 // The matrix is read and the ring's position set before the bytes are stored:
 // as far as the compiler knows, those stores could reach the matrix or the
 // ring's own fields, which would then be read again or kept in a register
 // across them.
 [[gnu::always_inline]] inline void LayOutDraw(BlockingRingBuffer& ring, uint8_t* buffer, uint32_t start,
-                                              const Matrix4x4f* matrix, IndexBuffer* indexBuffer,
+                                              uint32_t id, const Matrix4x4f* matrix, IndexBuffer* indexBuffer,
                                               const VertexStreamSource* streams, int streamCount,
                                               const DrawBuffersRange* ranges, int rangeCount,
                                               VertexDeclaration* declaration,
@@ -905,8 +931,7 @@ namespace
         std::memcpy(&r2, matrix->m_Data + 8, 16);
         std::memcpy(&r3, matrix->m_Data + 12, 16);
     }
-    const uint32_t id = matrix != nullptr ? kGfxCmdSetWorldMatrixAndDrawBuffers : kGfxCmdDrawBuffers;
-    const uint32_t matrixBytes = matrix != nullptr ? 64 : 0;
+    const uint32_t matrixBytes = id == kGfxCmdSetWorldMatrixAndDrawBuffers ? 64 : 0;
     const uint32_t at = (start + 4 + matrixBytes + alignof(GfxDrawRecord) - 1) &
                         ~static_cast<uint32_t>(alignof(GfxDrawRecord) - 1);
     ring.EndDirectWrite(at + static_cast<uint32_t>(sizeof(GfxDrawRecord)) +
@@ -954,8 +979,9 @@ bool GfxDeviceClient::WriteDrawBuffersDirect(bool withMatrix, IndexBuffer* index
     uint32_t start;
     if (worst > 0xFFFFFFFFu || !ring.BeginBatchedWrite(static_cast<uint32_t>(worst), buffer, start))
         return false;
-    LayOutDraw(ring, buffer, start, withMatrix ? &m_WorldMatrix : nullptr, indexBuffer, streams, streamCount,
-               ranges, rangeCount, declaration, channels);
+    LayOutDraw(ring, buffer, start, withMatrix ? kGfxCmdSetWorldMatrixAndDrawBuffers : kGfxCmdDrawBuffers,
+               withMatrix ? &m_WorldMatrix : nullptr, indexBuffer, streams, streamCount, ranges, rangeCount,
+               declaration, channels);
     return true;
 }
 
@@ -972,24 +998,41 @@ void GfxDeviceClient::WriteOneRangeDraw(IndexBuffer* indexBuffer, const VertexSt
     uint8_t* buffer;
     uint32_t start;
     ring.FitsBatchedWrite(kOneRangeDrawMaxBytes, buffer, start);
-    LayOutDraw(ring, buffer, start, nullptr, indexBuffer, streams, streamCount, ranges, 1, declaration,
-               channels);
+    LayOutDraw(ring, buffer, start, kGfxCmdDrawBuffers, nullptr, indexBuffer, streams, streamCount, ranges, 1,
+               declaration, channels);
 }
 
-// The same draw carrying the held world matrix, seen to fit likewise.
-void GfxDeviceClient::WriteOneRangeDrawWithMatrix(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
-                                                  int streamCount, const DrawBuffersRange* ranges, int,
-                                                  VertexDeclaration* declaration,
-                                                  const VertexChannelBindings& channels)
+// The same draw carrying the world matrix that SetWorldMatrix laid out after
+// the write position, with room for the command it checked.
+void GfxDeviceClient::WriteOneRangeDrawAfterMatrix(IndexBuffer* indexBuffer,
+                                                   const VertexStreamSource* streams, int streamCount,
+                                                   const DrawBuffersRange* ranges, int,
+                                                   VertexDeclaration* declaration,
+                                                   const VertexChannelBindings& channels)
 {
     static_assert(kOneRangeDrawWithMatrixMaxBytes == kOneRangeDrawMaxBytes + sizeof(Matrix4x4f));
     BlockingRingBuffer& ring = *m_CurrentRing;
     uint8_t* buffer;
     uint32_t start;
     ring.FitsBatchedWrite(kOneRangeDrawWithMatrixMaxBytes, buffer, start);
-    m_WorldMatrixHeld = false;
-    LayOutDraw(ring, buffer, start, &m_WorldMatrix, indexBuffer, streams, streamCount, ranges, 1, declaration,
-               channels);
+    m_WorldMatrixHeld = kWorldMatrixNotHeld;
+    LayOutDraw(ring, buffer, start, kGfxCmdSetWorldMatrixAndDrawBuffers, nullptr, indexBuffer, streams,
+               streamCount, ranges, 1, declaration, channels);
+}
+
+// The same draw copying the world matrix kept in m_WorldMatrix.
+void GfxDeviceClient::WriteOneRangeDrawWithMatrix(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
+                                                  int streamCount, const DrawBuffersRange* ranges, int,
+                                                  VertexDeclaration* declaration,
+                                                  const VertexChannelBindings& channels)
+{
+    BlockingRingBuffer& ring = *m_CurrentRing;
+    uint8_t* buffer;
+    uint32_t start;
+    ring.FitsBatchedWrite(kOneRangeDrawWithMatrixMaxBytes, buffer, start);
+    m_WorldMatrixHeld = kWorldMatrixNotHeld;
+    LayOutDraw(ring, buffer, start, kGfxCmdSetWorldMatrixAndDrawBuffers, &m_WorldMatrix, indexBuffer, streams,
+               streamCount, ranges, 1, declaration, channels);
 }
 
 void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
@@ -997,42 +1040,40 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSo
                                   VertexDeclaration* declaration, const VertexChannelBindings& channels)
 {
     // The draw of almost every object: threaded, one range, its world matrix
-    // held, room before the ring's next publish point. Either way this
-    // leaves by a jump to a function of the same arguments, so that it keeps
-    // few registers (one saved, against five with the layout written here).
-    // Draws publish in batches of a few kilobytes: the draw that passes the
-    // ring's next publish point goes the other way, which publishes what was
-    // written before it; the next publishing command, or the writer's next
-    // wait, publishes the rest.
-    if (m_Threaded && rangeCount == 1 && static_cast<uint32_t>(streamCount) <= 4) [[likely]]
-    {
-        uint8_t* buffer;
-        uint32_t start;
-        // Against the size with four streams: no size to work out first.
-        if (m_WorldMatrixHeld) [[likely]]
-        {
-            if (m_CurrentRing->FitsBatchedWrite(kOneRangeDrawWithMatrixMaxBytes, buffer, start)) [[likely]]
-                return WriteOneRangeDrawWithMatrix(indexBuffer, streams, streamCount, ranges, rangeCount,
-                                                   declaration, channels);
-        }
-        else if (m_CurrentRing->FitsBatchedWrite(kOneRangeDrawMaxBytes, buffer, start))
-            return WriteOneRangeDraw(indexBuffer, streams, streamCount, ranges, rangeCount, declaration,
-                                     channels);
-    }
+    // laid out in the ring already (then the room was seen with it). Either
+    // way this leaves by a jump to a function of the same arguments, so that
+    // it keeps no registers of its own.
+    if (m_WorldMatrixHeld == kWorldMatrixLaidOut && m_Threaded && rangeCount == 1 &&
+        static_cast<uint32_t>(streamCount) <= 4) [[likely]]
+        return WriteOneRangeDrawAfterMatrix(indexBuffer, streams, streamCount, ranges, rangeCount,
+                                            declaration, channels);
     DrawBuffersOtherwise(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
 }
 
-// Refused draws, direct draws, draws of more than one range and threaded
-// draws that do not fit before the ring's next publish point.
+// Draws without a matrix laid out for them, refused draws, direct draws,
+// draws of more than one range and threaded draws that do not fit before the
+// ring's next publish point.
 void GfxDeviceClient::DrawBuffersOtherwise(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
                                            int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                                            VertexDeclaration* declaration,
                                            const VertexChannelBindings& channels)
 {
-    // Mostly a one-range draw at the ring's next publish point: publish, then
-    // the short write.
-    const bool withMatrix = m_WorldMatrixHeld;
-    if (m_Threaded && rangeCount == 1 && static_cast<uint32_t>(streamCount) <= 4 &&
+    // Mostly a one-range draw without a held matrix and room before the
+    // ring's next publish point (against the size with four streams: no size
+    // to work out first), or one at that point: publish, then the short
+    // write. Draws publish in batches of a few kilobytes: the draw that
+    // passes the ring's next publish point publishes what was written before
+    // it; the next publishing command, or the writer's next wait, publishes
+    // the rest.
+    const bool oneRange = m_Threaded && rangeCount == 1 && static_cast<uint32_t>(streamCount) <= 4;
+    uint8_t* buffer;
+    uint32_t start;
+    if (oneRange && m_WorldMatrixHeld == kWorldMatrixNotHeld &&
+        m_CurrentRing->FitsBatchedWrite(kOneRangeDrawMaxBytes, buffer, start))
+        return WriteOneRangeDraw(indexBuffer, streams, streamCount, ranges, rangeCount, declaration,
+                                 channels);
+    const bool withMatrix = m_WorldMatrixHeld != kWorldMatrixNotHeld;
+    if (oneRange &&
         m_CurrentRing->PublishBatch(withMatrix ? kOneRangeDrawWithMatrixMaxBytes : kOneRangeDrawMaxBytes))
     {
         if (withMatrix)
@@ -1064,7 +1105,7 @@ void GfxDeviceClient::DrawBuffersOtherwise(IndexBuffer* indexBuffer, const Verte
                                   rangeCount, RealOf(declaration), channels);
         return;
     }
-    m_WorldMatrixHeld = false;
+    m_WorldMatrixHeld = kWorldMatrixNotHeld;
     if (WriteDrawBuffersDirect(withMatrix, indexBuffer, streams, streamCount, ranges, rangeCount, declaration,
                                channels))
         return;

@@ -364,7 +364,7 @@ private:
     // Before a write, a ring switch or a change of m_WorldMatrix.
     [[gnu::always_inline]] void WriteHeldWorldMatrix()
     {
-        if (m_WorldMatrixHeld) [[unlikely]]
+        if (m_WorldMatrixHeld != kWorldMatrixNotHeld) [[unlikely]]
             WriteHeldWorldMatrixCommand();
     }
     [[gnu::noinline]] void WriteHeldWorldMatrixCommand();
@@ -387,7 +387,15 @@ private:
                                              const VertexChannelBindings& channels);
     // The same with the held world matrix in front: the identifier, the
     // matrix, the record at worst 4 bytes on, four streams and a range.
+    // WriteOneRangeDrawAfterMatrix for a matrix already laid out in the ring,
+    // WriteOneRangeDrawWithMatrix for one kept in m_WorldMatrix only, which
+    // the caller has seen fit.
     static constexpr uint32_t kOneRangeDrawWithMatrixMaxBytes = kOneRangeDrawMaxBytes + 64;
+    [[gnu::noinline]] void WriteOneRangeDrawAfterMatrix(IndexBuffer* indexBuffer,
+                                                        const VertexStreamSource* streams, int streamCount,
+                                                        const DrawBuffersRange* ranges, int rangeCount,
+                                                        VertexDeclaration* declaration,
+                                                        const VertexChannelBindings& channels);
     [[gnu::noinline]] void WriteOneRangeDrawWithMatrix(IndexBuffer* indexBuffer,
                                                        const VertexStreamSource* streams, int streamCount,
                                                        const DrawBuffersRange* ranges, int rangeCount,
@@ -423,9 +431,19 @@ private:
     mutable Matrix4x4f m_WorldViewMatrix;
     // The world or view matrix changed since the world-view matrix was made.
     mutable bool m_WorldViewDirty = true;
-    // m_WorldMatrix is set but not yet written (serializing only). Next to
-    // m_WorldViewDirty: SetWorldMatrix sets both in one store.
-    bool m_WorldMatrixHeld = false;
+    // Whether m_WorldMatrix is set but not yet written (serializing only):
+    // kept there alone, or also laid out in the current ring right after its
+    // write position, where the draw's command carries it, with room for the
+    // whole command before the ring's next publish point (nothing moves the
+    // position while a matrix is held). Next to m_WorldViewDirty:
+    // SetWorldMatrix sets both in one store.
+    enum : uint8_t
+    {
+        kWorldMatrixNotHeld = 0,
+        kWorldMatrixKept = 1,
+        kWorldMatrixLaidOut = 2,
+    };
+    uint8_t m_WorldMatrixHeld = kWorldMatrixNotHeld;
     RectInt m_Viewport;
     RectInt m_Scissor;
     int m_ScissorState = -1;
