@@ -367,12 +367,13 @@ void GfxDeviceClient::SetWireframe(bool wireframe)
 
 void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 {
-    // Once per object. While serializing the matrix is only kept, and laid
-    // out in the ring where the command of the draw that follows carries it.
+    // Once per object. While serializing the matrix is only laid out in the
+    // ring where the command of the draw that follows carries it (or kept
+    // when the command would not fit before the ring's next publish point).
     // The matrix is read once, into four rows that stay in registers: a
-    // store through the kept matrix or the ring's bytes could otherwise be
-    // the argument's, and the second copy would read it again.
-    if (m_WorldMatrixHeld != kWorldMatrixNotHeld) [[unlikely]]
+    // store through the ring's bytes could otherwise be the argument's, and
+    // the copy would read it again.
+    if ((m_WorldMatrixHeld & kWorldMatrixKept) != 0) [[unlikely]]
         return SetWorldMatrixAfterHeld(matrix);
     typedef float Row __attribute__((vector_size(16)));
     Row r0, r1, r2, r3;
@@ -387,7 +388,6 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
         std::memcpy(static_cast<uint8_t*>(destination) + 32, &r2, 16);
         std::memcpy(static_cast<uint8_t*>(destination) + 48, &r3, 16);
     };
-    copy(m_WorldMatrix.m_Data);
     if (m_Serializing) [[likely]]
     {
         uint8_t* buffer;
@@ -395,15 +395,19 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
         if (m_CurrentRing->FitsBatchedWrite(kOneRangeDrawWithMatrixMaxBytes, buffer, start)) [[likely]]
         {
             copy(buffer + start + 4);
+            m_WorldMatrixInRing = buffer + start + 4;
             m_WorldViewDirty = true;
             m_WorldMatrixHeld = kWorldMatrixLaidOut;
             return;
         }
+        copy(m_WorldMatrix.m_Data);
         m_WorldViewDirty = true;
         m_WorldMatrixHeld = kWorldMatrixKept;
         return;
     }
+    copy(m_WorldMatrix.m_Data);
     m_WorldViewDirty = true;
+    m_WorldMatrixHeld = kWorldMatrixNotHeld;
     WriteWorldMatrix(m_WorldMatrix);
 }
 
@@ -417,8 +421,17 @@ void GfxDeviceClient::SetWorldMatrixAfterHeld(const Matrix4x4f& matrix)
 // A matrix laid out in the ring is written over with the same bytes.
 void GfxDeviceClient::WriteHeldWorldMatrixCommand()
 {
+    ReadBackWorldMatrix();
+    const bool held = m_WorldMatrixHeld == kWorldMatrixKept;
     m_WorldMatrixHeld = kWorldMatrixNotHeld;
-    WriteWorldMatrix(m_WorldMatrix);
+    if (held)
+        WriteWorldMatrix(m_WorldMatrix);
+}
+
+void GfxDeviceClient::ReadBackWorldMatrixFromRing() const
+{
+    std::memcpy(m_WorldMatrix.m_Data, m_WorldMatrixInRing, sizeof(m_WorldMatrix.m_Data));
+    m_WorldMatrixHeld = m_WorldMatrixHeld == kWorldMatrixLaidOut ? kWorldMatrixKept : kWorldMatrixNotHeld;
 }
 
 void GfxDeviceClient::WriteWorldMatrix(const Matrix4x4f& matrix)
@@ -450,6 +463,7 @@ const Matrix4x4f& GfxDeviceClient::GetWorldViewMatrix() const
 {
     if (m_WorldViewDirty)
     {
+        ReadBackWorldMatrix();
         m_WorldViewMatrix = m_BuiltinParamValues.GetMatrix(kShaderMatView);
         m_WorldViewMatrix *= m_WorldMatrix;
         m_WorldViewDirty = false;
@@ -1015,7 +1029,7 @@ void GfxDeviceClient::WriteOneRangeDrawAfterMatrix(IndexBuffer* indexBuffer,
     uint8_t* buffer;
     uint32_t start;
     ring.FitsBatchedWrite(kOneRangeDrawWithMatrixMaxBytes, buffer, start);
-    m_WorldMatrixHeld = kWorldMatrixNotHeld;
+    m_WorldMatrixHeld = kWorldMatrixInStream;
     LayOutDraw(ring, buffer, start, kGfxCmdSetWorldMatrixAndDrawBuffers, nullptr, indexBuffer, streams,
                streamCount, ranges, 1, declaration, channels);
 }
@@ -1065,6 +1079,9 @@ void GfxDeviceClient::DrawBuffersOtherwise(IndexBuffer* indexBuffer, const Verte
     // passes the ring's next publish point publishes what was written before
     // it; the next publishing command, or the writer's next wait, publishes
     // the rest.
+    // The writes below copy m_WorldMatrix, or move the write position on
+    // past the bytes a matrix in the stream is read back from.
+    ReadBackWorldMatrix();
     const bool oneRange = m_Threaded && rangeCount == 1 && static_cast<uint32_t>(streamCount) <= 4;
     uint8_t* buffer;
     uint32_t start;
@@ -1072,7 +1089,7 @@ void GfxDeviceClient::DrawBuffersOtherwise(IndexBuffer* indexBuffer, const Verte
         m_CurrentRing->FitsBatchedWrite(kOneRangeDrawMaxBytes, buffer, start))
         return WriteOneRangeDraw(indexBuffer, streams, streamCount, ranges, rangeCount, declaration,
                                  channels);
-    const bool withMatrix = m_WorldMatrixHeld != kWorldMatrixNotHeld;
+    const bool withMatrix = m_WorldMatrixHeld == kWorldMatrixKept;
     if (oneRange &&
         m_CurrentRing->PublishBatch(withMatrix ? kOneRangeDrawWithMatrixMaxBytes : kOneRangeDrawMaxBytes))
     {

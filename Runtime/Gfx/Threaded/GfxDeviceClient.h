@@ -113,7 +113,11 @@ public:
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
     const Matrix4x4f& GetWorldViewMatrix() const override;
-    const Matrix4x4f& GetWorldMatrix() const override { return m_WorldMatrix; }
+    const Matrix4x4f& GetWorldMatrix() const override
+    {
+        ReadBackWorldMatrix();
+        return m_WorldMatrix;
+    }
     const Matrix4x4f& GetViewMatrix() const override;
     const Matrix4x4f& GetProjectionMatrix() const override { return m_GivenProjection; }
     const Matrix4x4f& GetDeviceProjectionMatrix() const override;
@@ -361,13 +365,23 @@ private:
         WriteHeldWorldMatrix();
         return *m_CurrentQueue->ring;
     }
-    // Before a write, a ring switch or a change of m_WorldMatrix.
+    // Before a write, a ring switch or a change of m_WorldMatrix: a held
+    // matrix is written, one the ring holds for m_WorldMatrix read back.
     [[gnu::always_inline]] void WriteHeldWorldMatrix()
     {
         if (m_WorldMatrixHeld != kWorldMatrixNotHeld) [[unlikely]]
             WriteHeldWorldMatrixCommand();
     }
     [[gnu::noinline]] void WriteHeldWorldMatrixCommand();
+    // Before m_WorldMatrix is read: the matrix the ring holds for it is
+    // copied back (a matrix laid out stays held, now kept).
+    [[gnu::always_inline]] void ReadBackWorldMatrix() const
+    {
+        if (m_WorldMatrixHeld == kWorldMatrixLaidOut || m_WorldMatrixHeld == kWorldMatrixInStream)
+            [[unlikely]]
+            ReadBackWorldMatrixFromRing();
+    }
+    [[gnu::noinline]] void ReadBackWorldMatrixFromRing() const;
     // SetWorldMatrix while a matrix is held: the held one is written first.
     [[gnu::noinline]] void SetWorldMatrixAfterHeld(const Matrix4x4f& matrix);
     // The paths of SetWorldMatrix and DrawBuffers other than the laid-out
@@ -426,24 +440,31 @@ private:
     std::map<std::basic_string<uint8_t>, ClientDepthState*> m_DepthStates;
     std::map<std::basic_string<uint8_t>, ClientStencilState*> m_StencilStates;
     std::map<std::basic_string<uint8_t>, ClientRasterState*> m_RasterStates;
-    Matrix4x4f m_WorldMatrix;
+    // Stale while the ring holds the world matrix (m_WorldMatrixHeld).
+    mutable Matrix4x4f m_WorldMatrix;
     Matrix4x4f m_GivenProjection;
     mutable Matrix4x4f m_WorldViewMatrix;
     // The world or view matrix changed since the world-view matrix was made.
     mutable bool m_WorldViewDirty = true;
-    // Whether m_WorldMatrix is set but not yet written (serializing only):
-    // kept there alone, or also laid out in the current ring right after its
-    // write position, where the draw's command carries it, with room for the
-    // whole command before the ring's next publish point (nothing moves the
-    // position while a matrix is held). Next to m_WorldViewDirty:
-    // SetWorldMatrix sets both in one store.
+    // Where the world matrix is (serializing only). Not held: in
+    // m_WorldMatrix, written. In the stream: written inside the command at
+    // m_WorldMatrixInRing, m_WorldMatrix stale; the bytes stay until the
+    // writer's next write that is not a draw's, which first reads them back.
+    // Kept: in m_WorldMatrix, not yet written. Laid out: at
+    // m_WorldMatrixInRing alone, right after the current ring's write
+    // position, where the draw's command carries it, with room for the whole
+    // command before the ring's next publish point (nothing moves the position
+    // while a matrix is held). Held is Kept or LaidOut (bit 1). Next to
+    // m_WorldViewDirty: SetWorldMatrix sets both in one store.
     enum : uint8_t
     {
         kWorldMatrixNotHeld = 0,
-        kWorldMatrixKept = 1,
-        kWorldMatrixLaidOut = 2,
+        kWorldMatrixInStream = 1,
+        kWorldMatrixKept = 2,
+        kWorldMatrixLaidOut = 3,
     };
-    uint8_t m_WorldMatrixHeld = kWorldMatrixNotHeld;
+    mutable uint8_t m_WorldMatrixHeld = kWorldMatrixNotHeld;
+    const uint8_t* m_WorldMatrixInRing = nullptr;
     RectInt m_Viewport;
     RectInt m_Scissor;
     int m_ScissorState = -1;

@@ -609,6 +609,48 @@ TEST(GfxDeviceClient, GettersAnswerFromTheClient)
     Drain(*client);
 }
 
+// While serializing, the world matrix may live in the stream alone: it reads
+// back as set after the draw that carries it, after the commands and draws
+// that follow, and after the ring's bytes it sat in are written over.
+TEST(GfxDeviceClient, TheWorldMatrixReadsBackFromTheStream)
+{
+    Watchdog watchdog;
+    ObjectRecordingDevice* device = ORVEX_NEW(ObjectRecordingDevice, kMemGfxDevice)();
+    std::unique_ptr<GfxDeviceClient> client(new GfxDeviceClient(kGfxCreateThreaded, 4096));
+    ASSERT_TRUE(client->Start(kGfxRendererUnsupported, device));
+    const DrawBuffersRange range{kPrimitiveTriangles, 0, 3, 0, 0, 3, 1};
+    VertexChannelBindings channels;
+    client->SetViewMatrix(Matrix4x4f::identity);
+    enum After
+    {
+        kNothing,
+        kDraw,
+        kDrawAndCommand,
+        kDrawAndDrawsPastTheRingsEnd,
+    };
+    float x = 1.0f;
+    for (After after : {kNothing, kDraw, kDrawAndCommand, kDrawAndDrawsPastTheRingsEnd, kDraw})
+    {
+        SCOPED_TRACE(static_cast<int>(after));
+        x += 1.0f;
+        Matrix4x4f world;
+        world.SetTranslate(Vector3f(x, 0.0f, 0.0f));
+        client->SetWorldMatrix(world);
+        if (after != kNothing)
+            client->DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, channels);
+        if (after == kDrawAndCommand)
+            client->SetLODFade(0.5f);
+        // About 10 KB of draws through the 4 KB ring, read by the worker.
+        for (int i = 0; after == kDrawAndDrawsPastTheRingsEnd && i < 100; ++i)
+            client->DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, channels);
+        EXPECT_FLOAT_EQ(x, client->GetWorldViewMatrix().GetPtr()[12]);
+        EXPECT_FLOAT_EQ(x, client->GetWorldMatrix().GetPtr()[12]);
+        client->FinishRendering();
+        EXPECT_FLOAT_EQ(x, client->GetWorldMatrix().GetPtr()[12]);
+    }
+    EXPECT_EQ((std::vector<float>{2.0f, 3.0f, 4.0f, 5.0f, 6.0f}), device->worldXs);
+}
+
 // Proxies.
 
 TEST(GfxDeviceClientProxies, BufferWritesStageOnTheClient)
