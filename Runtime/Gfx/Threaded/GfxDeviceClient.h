@@ -45,10 +45,11 @@ struct GfxCommandQueue
 // Threading: one thread drives the client at a time (the main thread, or one
 // that took thread ownership). The client is the only writer of its rings.
 //
-// A world matrix set while serializing is held on the client until the next
-// write: a draw carries it in its own command (one identifier and one dispatch
-// on the worker for both), any other write, wait, ring switch or hand-out of a
-// ring writes it first as its own command. The stream's order is the calls'.
+// A world matrix set while serializing is held until the next write, laid out
+// after the ring's write position where a draw's command carries it (one
+// identifier and one dispatch on the worker for both); any other write, wait,
+// ring switch or hand-out of a ring writes it first as its own command. The
+// stream's order is the calls'.
 class GfxDeviceClient : public GfxDevice
 {
 public:
