@@ -99,8 +99,8 @@ GfxDeviceClient::~GfxDeviceClient()
     FreeDeviceResources();
     if (m_Threaded && m_RealDevice != nullptr && m_Worker != nullptr)
     {
-        GfxCommandWriter(*m_CurrentQueue->ring, kGfxCmdEndOfStream);
-        m_CurrentQueue->ring->WriteSubmitData();
+        GfxCommandWriter(CommandRing(), kGfxCmdEndOfStream);
+        CommandRing().WriteSubmitData();
         if ((m_Flags & kGfxCreateNoWorkerWaits) == 0)
             m_Worker->WaitForReply();
     }
@@ -151,7 +151,7 @@ void GfxDeviceClient::Submit(uint32_t id)
 {
     const GfxCommandInfo* info = GetGfxCommandInfo(id);
     if (info != nullptr && info->publish)
-        m_CurrentQueue->ring->WriteSubmitData();
+        CommandRing().WriteSubmitData();
 }
 
 void GfxDeviceClient::WaitForReply()
@@ -162,7 +162,7 @@ void GfxDeviceClient::WaitForReply()
 
 void GfxDeviceClient::WriteBufferData(const void* data, size_t size, bool byAddress)
 {
-    BlockingRingBuffer& ring = *m_CurrentQueue->ring;
+    BlockingRingBuffer& ring = CommandRing();
     if (byAddress)
     {
         ring.WriteValue<const void*>(data);
@@ -199,6 +199,7 @@ RenderSurfaceBase* GfxDeviceClient::Real(const RenderSurfaceBase* record) const
 
 void GfxDeviceClient::InvalidateState()
 {
+    WriteHeldWorldMatrix();
     GfxDevice::InvalidateState();
     m_WorldMatrix.SetIdentity();
     m_WorldViewMatrix.SetIdentity();
@@ -212,7 +213,7 @@ void GfxDeviceClient::InvalidateState()
             m_RealDevice->InvalidateState();
         return;
     }
-    GfxCommandWriter(*m_CurrentQueue->ring, kGfxCmdInvalidateState);
+    GfxCommandWriter(CommandRing(), kGfxCmdInvalidateState);
 }
 
 int GfxDeviceClient::GetGfxLevel()
@@ -279,7 +280,7 @@ Handle* GfxDeviceClient::CreateState(std::map<std::basic_string<uint8_t>, Record
     map.emplace(std::move(key), record);
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, command);
+        GfxCommandWriter w(CommandRing(), command);
         w.Ptr(record);
         Submit(command);
     }
@@ -366,9 +367,14 @@ void GfxDeviceClient::SetWireframe(bool wireframe)
 
 void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 {
+    // Once per object. While serializing the matrix is only laid out in the
+    // ring where the command of the draw that follows carries it (or kept
+    // when the command would not fit before the ring's next publish point).
     // The matrix is read once, into four rows that stay in registers: a
-    // store through the kept matrix or the ring's bytes could otherwise be
-    // the argument's, and the second copy would read it again.
+    // store through the ring's bytes could otherwise be the argument's, and
+    // the copy would read it again.
+    if ((m_WorldMatrixHeld & kWorldMatrixKept) != 0) [[unlikely]]
+        return SetWorldMatrixAfterHeld(matrix);
     typedef float Row __attribute__((vector_size(16)));
     Row r0, r1, r2, r3;
     std::memcpy(&r0, matrix.m_Data, 16);
@@ -382,27 +388,50 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
         std::memcpy(static_cast<uint8_t*>(destination) + 32, &r2, 16);
         std::memcpy(static_cast<uint8_t*>(destination) + 48, &r3, 16);
     };
-    copy(m_WorldMatrix.m_Data);
-    m_WorldViewDirty = true;
-    // Once per object: the identifier and the matrix in one go when they fit
-    // before the ring's limit (the layout the row gives: both 4-aligned).
-    // Everything else leaves through one call, so that this path keeps no
-    // registers of its own.
-    uint8_t* buffer;
-    uint32_t start;
-    if (m_Serializing)
+    if (m_Serializing) [[likely]]
     {
-        BlockingRingBuffer& ring = *m_CurrentRing;
-        if (ring.BeginDirectWrite(68, buffer, start))
+        uint8_t* buffer;
+        uint32_t start;
+        if (m_CurrentRing->FitsBatchedWrite(kOneRangeDrawWithMatrixMaxBytes, buffer, start)) [[likely]]
         {
-            const uint32_t id = kGfxCmdSetWorldMatrix;
-            std::memcpy(buffer + start, &id, 4);
             copy(buffer + start + 4);
-            ring.EndDirectWrite(start + 68);
+            m_WorldMatrixInRing = buffer + start + 4;
+            m_WorldViewDirty = true;
+            m_WorldMatrixHeld = kWorldMatrixLaidOut;
             return;
         }
+        copy(m_WorldMatrix.m_Data);
+        m_WorldViewDirty = true;
+        m_WorldMatrixHeld = kWorldMatrixKept;
+        return;
     }
+    copy(m_WorldMatrix.m_Data);
+    m_WorldViewDirty = true;
+    m_WorldMatrixHeld = kWorldMatrixNotHeld;
     WriteWorldMatrix(m_WorldMatrix);
+}
+
+// A matrix set twice before a draw is written twice, as set.
+void GfxDeviceClient::SetWorldMatrixAfterHeld(const Matrix4x4f& matrix)
+{
+    WriteHeldWorldMatrixCommand();
+    SetWorldMatrix(matrix);
+}
+
+// A matrix laid out in the ring is written over with the same bytes.
+void GfxDeviceClient::WriteHeldWorldMatrixCommand()
+{
+    ReadBackWorldMatrix();
+    const bool held = m_WorldMatrixHeld == kWorldMatrixKept;
+    m_WorldMatrixHeld = kWorldMatrixNotHeld;
+    if (held)
+        WriteWorldMatrix(m_WorldMatrix);
+}
+
+void GfxDeviceClient::ReadBackWorldMatrixFromRing() const
+{
+    std::memcpy(m_WorldMatrix.m_Data, m_WorldMatrixInRing, sizeof(m_WorldMatrix.m_Data));
+    m_WorldMatrixHeld = m_WorldMatrixHeld == kWorldMatrixLaidOut ? kWorldMatrixKept : kWorldMatrixNotHeld;
 }
 
 void GfxDeviceClient::WriteWorldMatrix(const Matrix4x4f& matrix)
@@ -412,6 +441,7 @@ void GfxDeviceClient::WriteWorldMatrix(const Matrix4x4f& matrix)
 
 void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
 {
+    WriteHeldWorldMatrix();
     m_WorldViewDirty = true;
     m_BuiltinParamValues.GetMatrix(kShaderMatView) = matrix;
     m_WorldMatrix.SetIdentity();
@@ -433,6 +463,7 @@ const Matrix4x4f& GfxDeviceClient::GetWorldViewMatrix() const
 {
     if (m_WorldViewDirty)
     {
+        ReadBackWorldMatrix();
         m_WorldViewMatrix = m_BuiltinParamValues.GetMatrix(kShaderMatView);
         m_WorldViewMatrix *= m_WorldMatrix;
         m_WorldViewDirty = false;
@@ -526,7 +557,7 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, int dimension, int fil
                                            mipBias, colorSpace, samplerValue);
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetTextureParams);
+    GfxCommandWriter w(CommandRing(), kGfxCmdSetTextureParams);
     w.BeginRecord();
     w.I32(texture);
     w.I32(dimension);
@@ -549,9 +580,9 @@ void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& prope
         return;
     }
     const size_t size = properties.GetMemoryUsage();
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetShaderPropertiesCopied);
+    GfxCommandWriter w(CommandRing(), kGfxCmdSetShaderPropertiesCopied);
     w.U64(size);
-    void* destination = m_CurrentQueue->ring->ReserveWrite(static_cast<uint32_t>(size), 4);
+    void* destination = CommandRing().ReserveWrite(static_cast<uint32_t>(size), 4);
     w.Variable('[');
     properties.WriteFlat(destination);
 }
@@ -565,7 +596,7 @@ void GfxDeviceClient::SetShaderPropertiesShared(const ShaderPropertySheet& prope
         return;
     }
     const_cast<ShaderPropertySheet&>(properties).AddRef();
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetShaderPropertiesShared);
+    GfxCommandWriter w(CommandRing(), kGfxCmdSetShaderPropertiesShared);
     w.Ptr(&properties);
 }
 
@@ -576,6 +607,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const uint8_t* co
         return m_RealDevice != nullptr ? m_RealDevice->CreateGpuProgram(programType, code, codeSize, output)
                                        : nullptr;
     GpuProgram* result = nullptr;
+    WriteHeldWorldMatrix();
     GfxCommandWriter w(m_MainRing, kGfxCmdCreateGpuProgram);
     w.BeginRecord();
     w.U32(static_cast<uint32_t>(programType));
@@ -638,7 +670,7 @@ void GfxDeviceClient::SetShaders(const GpuProgram* programs[kShaderStageCount],
             m_RealDevice->SetShadersMainThread(programs, params, paramValues);
         return;
     }
-    BlockingRingBuffer& ring = *queue.ring;
+    BlockingRingBuffer& ring = CommandRing();
     GfxCommandWriter w(ring, kGfxCmdSetShadersMainThread);
     uint8_t record[96];
     for (int stage = 0; stage < kShaderStageCount; ++stage)
@@ -700,7 +732,7 @@ void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
 {
     if (m_Threaded && !IsRealGfxDeviceThreadOwner())
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdDestroyGpuProgram);
+        GfxCommandWriter w(CommandRing(), kGfxCmdDestroyGpuProgram);
         w.Ptr(program);
         return;
     }
@@ -714,7 +746,7 @@ ConstantBufferHandle GfxDeviceClient::CreateConstantBuffer(const char* name, int
 {
     if (!m_Serializing)
         return m_RealDevice != nullptr ? m_RealDevice->CreateConstantBuffer(name, size) : nullptr;
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdCreateConstantBuffer);
+    GfxCommandWriter w(CommandRing(), kGfxCmdCreateConstantBuffer);
     w.I32(0);
     w.I32(size);
     return nullptr;
@@ -735,7 +767,7 @@ IndexBuffer* GfxDeviceClient::CreateIndexBuffer()
     }
     else
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdCreateIndexBuffer);
+        GfxCommandWriter w(CommandRing(), kGfxCmdCreateIndexBuffer);
         w.Ptr(proxy);
         Submit(kGfxCmdCreateIndexBuffer);
     }
@@ -754,7 +786,7 @@ VertexBuffer* GfxDeviceClient::CreateVertexBuffer()
     }
     else
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdCreateVertexBuffer);
+        GfxCommandWriter w(CommandRing(), kGfxCmdCreateVertexBuffer);
         w.Ptr(proxy);
         Submit(kGfxCmdCreateVertexBuffer);
     }
@@ -776,7 +808,7 @@ void GfxDeviceClient::UpdateBuffer(GfxBuffer* buffer, int usageMode, int value, 
             m_RealDevice->UpdateBuffer(proxy->realBuffer, usageMode, value, size, data, updateFlags);
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdUpdateBuffer);
+    GfxCommandWriter w(CommandRing(), kGfxCmdUpdateBuffer);
     w.BeginRecord();
     w.Ptr(proxy);
     w.I32(usageMode);
@@ -788,7 +820,7 @@ void GfxDeviceClient::UpdateBuffer(GfxBuffer* buffer, int usageMode, int value, 
     if (data != nullptr)
         WriteBufferData(data, size, (updateFlags & 1) != 0);
     else
-        m_CurrentQueue->ring->WriteSubmitData();
+        CommandRing().WriteSubmitData();
 }
 
 void* GfxDeviceClient::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
@@ -828,7 +860,7 @@ void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
     }
     if (bytesWritten != 0 && proxy->stagingBlock != nullptr)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdEndBufferWrite);
+        GfxCommandWriter w(CommandRing(), kGfxCmdEndBufferWrite);
         w.BeginRecord();
         w.Ptr(proxy);
         w.U64(proxy->stagingOffset);
@@ -861,7 +893,7 @@ void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
         DeleteLabelled(proxy, kMemGfxThread);
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdDeleteBuffer);
+    GfxCommandWriter w(CommandRing(), kGfxCmdDeleteBuffer);
     w.Ptr(proxy);
     Submit(kGfxCmdDeleteBuffer);
 }
@@ -874,7 +906,7 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsLay
         return proxy;
     if (m_Threaded)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdGetVertexDeclaration);
+        GfxCommandWriter w(CommandRing(), kGfxCmdGetVertexDeclaration);
         w.Ptr(proxy);
         w.Opaque(&layout, sizeof(layout));
         Submit(kGfxCmdGetVertexDeclaration);
@@ -888,27 +920,46 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsLay
 namespace
 {
 // The draw command laid out at once, at the positions the row's items take
-// one by one: the identifier at `start`, the draw record at its alignment,
-// the stream records, the ranges at 4.
-// The ring's position is set before the bytes are stored: as far as the
-// compiler knows, those stores could reach the ring's own fields, and the end
-// would be kept in a register across them.
+// one by one: the identifier at `start`, the world matrix after it in the
+// combined command (copied from `matrix` when given, else already there), the
+// draw record at its alignment, the stream records, the ranges at 4.
+// The matrix is read and the ring's position set before the bytes are stored:
+// as far as the compiler knows, those stores could reach the matrix or the
+// ring's own fields, which would then be read again or kept in a register
+// across them.
 [[gnu::always_inline]] inline void LayOutDraw(BlockingRingBuffer& ring, uint8_t* buffer, uint32_t start,
-                                              IndexBuffer* indexBuffer, const VertexStreamSource* streams,
-                                              int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                                              uint32_t id, const Matrix4x4f* matrix, IndexBuffer* indexBuffer,
+                                              const VertexStreamSource* streams, int streamCount,
+                                              const DrawBuffersRange* ranges, int rangeCount,
                                               VertexDeclaration* declaration,
                                               const VertexChannelBindings& channels)
 {
     static_assert(sizeof(VertexChannelBindings) == sizeof(GfxDrawRecord::channels) &&
-                  sizeof(DrawBuffersRange) == 28);
-    const uint32_t id = kGfxCmdDrawBuffers;
-    std::memcpy(buffer + start, &id, 4);
-    const uint32_t at =
-        (start + 4 + alignof(GfxDrawRecord) - 1) & ~static_cast<uint32_t>(alignof(GfxDrawRecord) - 1);
+                  sizeof(DrawBuffersRange) == 28 && sizeof(Matrix4x4f) == 64);
+    typedef float Row __attribute__((vector_size(16)));
+    Row r0 = {}, r1 = {}, r2 = {}, r3 = {};
+    if (matrix != nullptr)
+    {
+        std::memcpy(&r0, matrix->m_Data, 16);
+        std::memcpy(&r1, matrix->m_Data + 4, 16);
+        std::memcpy(&r2, matrix->m_Data + 8, 16);
+        std::memcpy(&r3, matrix->m_Data + 12, 16);
+    }
+    const uint32_t matrixBytes = id == kGfxCmdSetWorldMatrixAndDrawBuffers ? 64 : 0;
+    const uint32_t at = (start + 4 + matrixBytes + alignof(GfxDrawRecord) - 1) &
+                        ~static_cast<uint32_t>(alignof(GfxDrawRecord) - 1);
     ring.EndDirectWrite(at + static_cast<uint32_t>(sizeof(GfxDrawRecord)) +
                         static_cast<uint32_t>(streamCount) *
                             static_cast<uint32_t>(sizeof(GfxDrawStreamRecord)) +
                         static_cast<uint32_t>(rangeCount) * static_cast<uint32_t>(sizeof(DrawBuffersRange)));
+    std::memcpy(buffer + start, &id, 4);
+    if (matrix != nullptr)
+    {
+        std::memcpy(buffer + start + 4, &r0, 16);
+        std::memcpy(buffer + start + 20, &r1, 16);
+        std::memcpy(buffer + start + 36, &r2, 16);
+        std::memcpy(buffer + start + 52, &r3, 16);
+    }
     GfxDrawRecord* record = new (buffer + at) GfxDrawRecord;
     record->indexBuffer = indexBuffer;
     // The two counts, side by side in the record, in one store.
@@ -928,21 +979,23 @@ namespace
 } // namespace
 
 // Any number of ranges, when the command fits before the ring's limit.
-bool GfxDeviceClient::WriteDrawBuffersDirect(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
-                                             int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+bool GfxDeviceClient::WriteDrawBuffersDirect(bool withMatrix, IndexBuffer* indexBuffer,
+                                             const VertexStreamSource* streams, int streamCount,
+                                             const DrawBuffersRange* ranges, int rangeCount,
                                              VertexDeclaration* declaration,
                                              const VertexChannelBindings& channels)
 {
     BlockingRingBuffer& ring = *m_CurrentRing;
-    const uint64_t worst = 4 + 4 + sizeof(GfxDrawRecord) +
+    const uint64_t worst = 4 + (withMatrix ? 64 : 0) + 4 + sizeof(GfxDrawRecord) +
                            static_cast<uint64_t>(streamCount) * sizeof(GfxDrawStreamRecord) +
                            static_cast<uint64_t>(rangeCount) * sizeof(DrawBuffersRange);
     uint8_t* buffer;
     uint32_t start;
     if (worst > 0xFFFFFFFFu || !ring.BeginBatchedWrite(static_cast<uint32_t>(worst), buffer, start))
         return false;
-    LayOutDraw(ring, buffer, start, indexBuffer, streams, streamCount, ranges, rangeCount, declaration,
-               channels);
+    LayOutDraw(ring, buffer, start, withMatrix ? kGfxCmdSetWorldMatrixAndDrawBuffers : kGfxCmdDrawBuffers,
+               withMatrix ? &m_WorldMatrix : nullptr, indexBuffer, streams, streamCount, ranges, rangeCount,
+               declaration, channels);
     return true;
 }
 
@@ -959,53 +1012,104 @@ void GfxDeviceClient::WriteOneRangeDraw(IndexBuffer* indexBuffer, const VertexSt
     uint8_t* buffer;
     uint32_t start;
     ring.FitsBatchedWrite(kOneRangeDrawMaxBytes, buffer, start);
-    LayOutDraw(ring, buffer, start, indexBuffer, streams, streamCount, ranges, 1, declaration, channels);
+    LayOutDraw(ring, buffer, start, kGfxCmdDrawBuffers, nullptr, indexBuffer, streams, streamCount, ranges, 1,
+               declaration, channels);
+}
+
+// The same draw carrying the world matrix that SetWorldMatrix laid out after
+// the write position, with room for the command it checked.
+void GfxDeviceClient::WriteOneRangeDrawAfterMatrix(IndexBuffer* indexBuffer,
+                                                   const VertexStreamSource* streams, int streamCount,
+                                                   const DrawBuffersRange* ranges, int,
+                                                   VertexDeclaration* declaration,
+                                                   const VertexChannelBindings& channels)
+{
+    static_assert(kOneRangeDrawWithMatrixMaxBytes == kOneRangeDrawMaxBytes + sizeof(Matrix4x4f));
+    BlockingRingBuffer& ring = *m_CurrentRing;
+    uint8_t* buffer;
+    uint32_t start;
+    ring.FitsBatchedWrite(kOneRangeDrawWithMatrixMaxBytes, buffer, start);
+    m_WorldMatrixHeld = kWorldMatrixInStream;
+    LayOutDraw(ring, buffer, start, kGfxCmdSetWorldMatrixAndDrawBuffers, nullptr, indexBuffer, streams,
+               streamCount, ranges, 1, declaration, channels);
+}
+
+// The same draw copying the world matrix kept in m_WorldMatrix.
+void GfxDeviceClient::WriteOneRangeDrawWithMatrix(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
+                                                  int streamCount, const DrawBuffersRange* ranges, int,
+                                                  VertexDeclaration* declaration,
+                                                  const VertexChannelBindings& channels)
+{
+    BlockingRingBuffer& ring = *m_CurrentRing;
+    uint8_t* buffer;
+    uint32_t start;
+    ring.FitsBatchedWrite(kOneRangeDrawWithMatrixMaxBytes, buffer, start);
+    m_WorldMatrixHeld = kWorldMatrixNotHeld;
+    LayOutDraw(ring, buffer, start, kGfxCmdSetWorldMatrixAndDrawBuffers, &m_WorldMatrix, indexBuffer, streams,
+               streamCount, ranges, 1, declaration, channels);
 }
 
 void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
                                   int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                                   VertexDeclaration* declaration, const VertexChannelBindings& channels)
 {
-    // The draw of almost every object: threaded, one range, room before the
-    // ring's next publish point. Either way this leaves by a jump to a
-    // function of the same arguments, so that it keeps few registers (one
-    // saved, against five with the layout written here). Draws publish in
-    // batches of a few kilobytes: the draw that passes the ring's next
-    // publish point goes the other way, which publishes what was written
-    // before it; the next publishing command, or the writer's next wait,
-    // publishes the rest.
-    if (m_Threaded && rangeCount == 1 && static_cast<uint32_t>(streamCount) <= 4) [[likely]]
-    {
-        uint8_t* buffer;
-        uint32_t start;
-        // Against the size with four streams: no size to work out first.
-        if (m_CurrentRing->FitsBatchedWrite(kOneRangeDrawMaxBytes, buffer, start)) [[likely]]
-            return WriteOneRangeDraw(indexBuffer, streams, streamCount, ranges, rangeCount, declaration,
-                                     channels);
-    }
+    // The draw of almost every object: threaded, one range, its world matrix
+    // laid out in the ring already (then the room was seen with it). Either
+    // way this leaves by a jump to a function of the same arguments, so that
+    // it keeps no registers of its own.
+    if (m_WorldMatrixHeld == kWorldMatrixLaidOut && m_Threaded && rangeCount == 1 &&
+        static_cast<uint32_t>(streamCount) <= 4) [[likely]]
+        return WriteOneRangeDrawAfterMatrix(indexBuffer, streams, streamCount, ranges, rangeCount,
+                                            declaration, channels);
     DrawBuffersOtherwise(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
 }
 
-// Refused draws, direct draws, draws of more than one range and threaded
-// draws that do not fit before the ring's next publish point.
+// Draws without a matrix laid out for them, refused draws, direct draws,
+// draws of more than one range and threaded draws that do not fit before the
+// ring's next publish point.
 void GfxDeviceClient::DrawBuffersOtherwise(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
                                            int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                                            VertexDeclaration* declaration,
                                            const VertexChannelBindings& channels)
 {
-    // Mostly a one-range draw at the ring's next publish point: publish, then
-    // the short write.
-    if (m_Threaded && rangeCount == 1 && static_cast<uint32_t>(streamCount) <= 4 &&
-        m_CurrentRing->PublishBatch(kOneRangeDrawMaxBytes))
+    // Mostly a one-range draw without a held matrix and room before the
+    // ring's next publish point (against the size with four streams: no size
+    // to work out first), or one at that point: publish, then the short
+    // write. Draws publish in batches of a few kilobytes: the draw that
+    // passes the ring's next publish point publishes what was written before
+    // it; the next publishing command, or the writer's next wait, publishes
+    // the rest.
+    // The writes below copy m_WorldMatrix, or move the write position on
+    // past the bytes a matrix in the stream is read back from.
+    ReadBackWorldMatrix();
+    const bool oneRange = m_Threaded && rangeCount == 1 && static_cast<uint32_t>(streamCount) <= 4;
+    uint8_t* buffer;
+    uint32_t start;
+    if (oneRange && m_WorldMatrixHeld == kWorldMatrixNotHeld &&
+        m_CurrentRing->FitsBatchedWrite(kOneRangeDrawMaxBytes, buffer, start))
         return WriteOneRangeDraw(indexBuffer, streams, streamCount, ranges, rangeCount, declaration,
                                  channels);
+    const bool withMatrix = m_WorldMatrixHeld == kWorldMatrixKept;
+    if (oneRange &&
+        m_CurrentRing->PublishBatch(withMatrix ? kOneRangeDrawWithMatrixMaxBytes : kOneRangeDrawMaxBytes))
+    {
+        if (withMatrix)
+            return WriteOneRangeDrawWithMatrix(indexBuffer, streams, streamCount, ranges, rangeCount,
+                                               declaration, channels);
+        return WriteOneRangeDraw(indexBuffer, streams, streamCount, ranges, rangeCount, declaration,
+                                 channels);
+    }
     if (streamCount < 0 || streamCount > 4 || rangeCount < 0)
     {
+        WriteHeldWorldMatrix();
         ErrorString("DrawBuffers: at most 4 vertex streams");
         return;
     }
     if (!m_Threaded)
     {
+        // Recording without a render thread: the matrix is recorded, the
+        // draw made at once.
+        WriteHeldWorldMatrix();
         if (m_RealDevice == nullptr)
             return;
         VertexStreamSource real[4];
@@ -1018,9 +1122,13 @@ void GfxDeviceClient::DrawBuffersOtherwise(IndexBuffer* indexBuffer, const Verte
                                   rangeCount, RealOf(declaration), channels);
         return;
     }
-    if (WriteDrawBuffersDirect(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels))
+    m_WorldMatrixHeld = kWorldMatrixNotHeld;
+    if (WriteDrawBuffersDirect(withMatrix, indexBuffer, streams, streamCount, ranges, rangeCount, declaration,
+                               channels))
         return;
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdDrawBuffers);
+    GfxCommandWriter w(CommandRing(), withMatrix ? kGfxCmdSetWorldMatrixAndDrawBuffers : kGfxCmdDrawBuffers);
+    if (withMatrix)
+        w.Matrix(m_WorldMatrix);
     w.BeginRecord();
     w.Ptr(indexBuffer);
     w.I32(streamCount);
@@ -1048,7 +1156,7 @@ void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc function, const Geome
             m_RealDevice->GetGeometryJobTable().ScheduleJobs(*m_RealDevice, function, jobs, count, true);
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdScheduleGeometryJobs);
+    GfxCommandWriter w(CommandRing(), kGfxCmdScheduleGeometryJobs);
     w.Ptr(reinterpret_cast<const void*>(function));
     w.U32(static_cast<uint32_t>(count));
     w.Array(jobs, static_cast<uint32_t>(count));
@@ -1082,7 +1190,7 @@ void GfxDeviceClient::SyncGeometryJob(uint32_t fence)
             m_RealDevice->GetGeometryJobTable().SyncJob(*m_RealDevice, HandleAllocator::GetIndex(fence));
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSyncGeometryJob);
+    GfxCommandWriter w(CommandRing(), kGfxCmdSyncGeometryJob);
     w.U32(HandleAllocator::GetIndex(fence));
     w.PublishAsAsked();
 }
@@ -1096,7 +1204,7 @@ void GfxDeviceClient::SyncAllGeometryJobs()
             m_RealDevice->GetGeometryJobTable().SyncAllJobs(*m_RealDevice);
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSyncAllGeometryJobs);
+    GfxCommandWriter w(CommandRing(), kGfxCmdSyncAllGeometryJobs);
     w.PublishAsAsked();
 }
 
@@ -1198,7 +1306,7 @@ void* GfxDeviceClient::CreateGPUSkinPoseBuffer()
     ThreadedGPUSkinPoseBuffer* proxy = NewLabelled<ThreadedGPUSkinPoseBuffer>(kMemGfxThread, 16);
     if (m_Threaded)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdCreateGPUSkinPoseBuffer);
+        GfxCommandWriter w(CommandRing(), kGfxCmdCreateGPUSkinPoseBuffer);
         w.Ptr(proxy);
         Submit(kGfxCmdCreateGPUSkinPoseBuffer);
     }
@@ -1214,7 +1322,7 @@ void GfxDeviceClient::DeleteGPUSkinPoseBuffer(void* poseBuffer)
     ThreadedGPUSkinPoseBuffer* proxy = static_cast<ThreadedGPUSkinPoseBuffer*>(poseBuffer);
     if (m_Threaded)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdDeleteGPUSkinPoseBuffer);
+        GfxCommandWriter w(CommandRing(), kGfxCmdDeleteGPUSkinPoseBuffer);
         w.Ptr(proxy);
         Submit(kGfxCmdDeleteGPUSkinPoseBuffer);
         return;
@@ -1236,7 +1344,7 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(void* poseBuffer, const Matrix4x4f* b
             m_RealDevice->UpdateSkinPoseBuffer(proxy->realPoseBuffer, boneMatrices, boneCount);
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdUpdateSkinPoseBuffer);
+    GfxCommandWriter w(CommandRing(), kGfxCmdUpdateSkinPoseBuffer);
     w.Ptr(proxy);
     w.U32(static_cast<uint32_t>(boneCount));
     w.Variable('D');

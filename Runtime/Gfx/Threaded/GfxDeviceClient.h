@@ -44,6 +44,12 @@ struct GfxCommandQueue
 //
 // Threading: one thread drives the client at a time (the main thread, or one
 // that took thread ownership). The client is the only writer of its rings.
+//
+// A world matrix set while serializing is held until the next write, laid out
+// after the ring's write position where a draw's command carries it (one
+// identifier and one dispatch on the worker for both); any other write, wait,
+// ring switch or hand-out of a ring writes it first as its own command. The
+// stream's order is the calls'.
 class GfxDeviceClient : public GfxDevice
 {
 public:
@@ -66,8 +72,14 @@ public:
     bool IsSerializing() const { return m_Serializing; }
     GfxDevice* GetRealDevice() const { return m_RealDevice; }
     GfxDeviceWorker* GetWorker() const { return m_Worker; }
-    BlockingRingBuffer& GetMainRing() { return m_MainRing; }
-    BlockingRingBuffer& GetCurrentRing() { return *m_CurrentQueue->ring; }
+    // Both write a held world matrix first: whoever writes or reads the ring
+    // next finds every command so far in it.
+    BlockingRingBuffer& GetMainRing()
+    {
+        WriteHeldWorldMatrix();
+        return m_MainRing;
+    }
+    BlockingRingBuffer& GetCurrentRing() { return CommandRing(); }
     uint32_t GetCPUFenceCount() const { return m_FenceCount; }
     bool IsPresentPending() const { return m_PresentPending; }
     const GfxCommandQueue& GetCurrentQueue() const { return *m_CurrentQueue; }
@@ -102,7 +114,11 @@ public:
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
     const Matrix4x4f& GetWorldViewMatrix() const override;
-    const Matrix4x4f& GetWorldMatrix() const override { return m_WorldMatrix; }
+    const Matrix4x4f& GetWorldMatrix() const override
+    {
+        ReadBackWorldMatrix();
+        return m_WorldMatrix;
+    }
     const Matrix4x4f& GetViewMatrix() const override;
     const Matrix4x4f& GetProjectionMatrix() const override { return m_GivenProjection; }
     const Matrix4x4f& GetDeviceProjectionMatrix() const override;
@@ -344,6 +360,31 @@ private:
     bool WritesThreaded() const { return m_Threaded; }
     RenderSurfaceBase* Real(const RenderSurfaceBase* record) const;
     void MarkTargetsLeft(const RenderSurfaceSetup& setup);
+    // The current queue's ring for a write: a held world matrix goes first.
+    BlockingRingBuffer& CommandRing()
+    {
+        WriteHeldWorldMatrix();
+        return *m_CurrentQueue->ring;
+    }
+    // Before a write, a ring switch or a change of m_WorldMatrix: a held
+    // matrix is written, one the ring holds for m_WorldMatrix read back.
+    [[gnu::always_inline]] void WriteHeldWorldMatrix()
+    {
+        if (m_WorldMatrixHeld != kWorldMatrixNotHeld) [[unlikely]]
+            WriteHeldWorldMatrixCommand();
+    }
+    [[gnu::noinline]] void WriteHeldWorldMatrixCommand();
+    // Before m_WorldMatrix is read: the matrix the ring holds for it is
+    // copied back (a matrix laid out stays held, now kept).
+    [[gnu::always_inline]] void ReadBackWorldMatrix() const
+    {
+        if (m_WorldMatrixHeld == kWorldMatrixLaidOut || m_WorldMatrixHeld == kWorldMatrixInStream)
+            [[unlikely]]
+            ReadBackWorldMatrixFromRing();
+    }
+    [[gnu::noinline]] void ReadBackWorldMatrixFromRing() const;
+    // SetWorldMatrix while a matrix is held: the held one is written first.
+    [[gnu::noinline]] void SetWorldMatrixAfterHeld(const Matrix4x4f& matrix);
     // The paths of SetWorldMatrix and DrawBuffers other than the laid-out
     // write: out of line, so that the frequent path stays short.
     [[gnu::noinline]] void WriteWorldMatrix(const Matrix4x4f& matrix);
@@ -359,8 +400,24 @@ private:
                                              int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                                              VertexDeclaration* declaration,
                                              const VertexChannelBindings& channels);
-    bool WriteDrawBuffersDirect(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                                const DrawBuffersRange* ranges, int rangeCount,
+    // The same with the held world matrix in front: the identifier, the
+    // matrix, the record at worst 4 bytes on, four streams and a range.
+    // WriteOneRangeDrawAfterMatrix for a matrix already laid out in the ring,
+    // WriteOneRangeDrawWithMatrix for one kept in m_WorldMatrix only, which
+    // the caller has seen fit.
+    static constexpr uint32_t kOneRangeDrawWithMatrixMaxBytes = kOneRangeDrawMaxBytes + 64;
+    [[gnu::noinline]] void WriteOneRangeDrawAfterMatrix(IndexBuffer* indexBuffer,
+                                                        const VertexStreamSource* streams, int streamCount,
+                                                        const DrawBuffersRange* ranges, int rangeCount,
+                                                        VertexDeclaration* declaration,
+                                                        const VertexChannelBindings& channels);
+    [[gnu::noinline]] void WriteOneRangeDrawWithMatrix(IndexBuffer* indexBuffer,
+                                                       const VertexStreamSource* streams, int streamCount,
+                                                       const DrawBuffersRange* ranges, int rangeCount,
+                                                       VertexDeclaration* declaration,
+                                                       const VertexChannelBindings& channels);
+    bool WriteDrawBuffersDirect(bool withMatrix, IndexBuffer* indexBuffer, const VertexStreamSource* streams,
+                                int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                                 VertexDeclaration* declaration, const VertexChannelBindings& channels);
 
     template <class Record, class Description, class Handle>
@@ -384,11 +441,31 @@ private:
     std::map<std::basic_string<uint8_t>, ClientDepthState*> m_DepthStates;
     std::map<std::basic_string<uint8_t>, ClientStencilState*> m_StencilStates;
     std::map<std::basic_string<uint8_t>, ClientRasterState*> m_RasterStates;
-    Matrix4x4f m_WorldMatrix;
+    // Stale while the ring holds the world matrix (m_WorldMatrixHeld).
+    mutable Matrix4x4f m_WorldMatrix;
     Matrix4x4f m_GivenProjection;
     mutable Matrix4x4f m_WorldViewMatrix;
     // The world or view matrix changed since the world-view matrix was made.
     mutable bool m_WorldViewDirty = true;
+    // Where the world matrix is (serializing only). Not held: in
+    // m_WorldMatrix, written. In the stream: written inside the command at
+    // m_WorldMatrixInRing, m_WorldMatrix stale; the bytes stay until the
+    // writer's next write that is not a draw's, which first reads them back.
+    // Kept: in m_WorldMatrix, not yet written. Laid out: at
+    // m_WorldMatrixInRing alone, right after the current ring's write
+    // position, where the draw's command carries it, with room for the whole
+    // command before the ring's next publish point (nothing moves the position
+    // while a matrix is held). Held is Kept or LaidOut (bit 1). Next to
+    // m_WorldViewDirty: SetWorldMatrix sets both in one store.
+    enum : uint8_t
+    {
+        kWorldMatrixNotHeld = 0,
+        kWorldMatrixInStream = 1,
+        kWorldMatrixKept = 2,
+        kWorldMatrixLaidOut = 3,
+    };
+    mutable uint8_t m_WorldMatrixHeld = kWorldMatrixNotHeld;
+    const uint8_t* m_WorldMatrixInRing = nullptr;
     RectInt m_Viewport;
     RectInt m_Scissor;
     int m_ScissorState = -1;

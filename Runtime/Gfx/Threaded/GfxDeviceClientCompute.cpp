@@ -25,12 +25,12 @@ void GfxDeviceClient::SetComputeBufferData(int id, const void* data, size_t size
         return;
     }
     m_CurrentQueue->cannotRecord = true;
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetComputeBufferData);
+    GfxCommandWriter w(CommandRing(), kGfxCmdSetComputeBufferData);
     w.I32(id);
     w.U64(size);
     w.Variable('S');
-    m_CurrentQueue->ring->WriteStreamingData(data, static_cast<uint32_t>(size), 4,
-                                             GetGfxStreamChunkSize(*m_CurrentQueue->ring));
+    CommandRing().WriteStreamingData(data, static_cast<uint32_t>(size), 4,
+                                     GetGfxStreamChunkSize(CommandRing()));
 }
 
 void GfxDeviceClient::GetComputeBufferData(int id, void* destination, size_t size)
@@ -41,7 +41,7 @@ void GfxDeviceClient::GetComputeBufferData(int id, void* destination, size_t siz
             m_RealDevice->GetComputeBufferData(id, destination, size);
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdGetComputeBufferData);
+    GfxCommandWriter w(CommandRing(), kGfxCmdGetComputeBufferData);
     w.I32(id);
     w.U64(size);
     w.Ptr(destination);
@@ -99,12 +99,12 @@ ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, 
         return box;
     }
     m_CurrentQueue->cannotRecord = true;
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdCreateComputeProgram);
+    GfxCommandWriter w(CommandRing(), kGfxCmdCreateComputeProgram);
     w.Ptr(box);
     w.U64(size);
     w.Variable('S');
-    m_CurrentQueue->ring->WriteStreamingData(code, static_cast<uint32_t>(size), 4,
-                                             GetGfxStreamChunkSize(*m_CurrentQueue->ring));
+    CommandRing().WriteStreamingData(code, static_cast<uint32_t>(size), 4,
+                                     GetGfxStreamChunkSize(CommandRing()));
     return box;
 }
 
@@ -123,7 +123,7 @@ void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& program)
     }
     else
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdDestroyComputeProgram);
+        GfxCommandWriter w(CommandRing(), kGfxCmdDestroyComputeProgram);
         w.Ptr(box);
     }
     program = nullptr;
@@ -140,7 +140,7 @@ void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgramHandle progra
                 kernel);
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdResolveComputeProgramResources);
+    GfxCommandWriter w(CommandRing(), kGfxCmdResolveComputeProgramResources);
     w.BeginRecord();
     w.Ptr(program);
     w.U64(reinterpret_cast<uintptr_t>(kernel));
@@ -169,7 +169,7 @@ void GfxDeviceClient::CreateComputeConstantBuffers(int count, const uint32_t* si
     }
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdCreateComputeConstantBuffers);
+        GfxCommandWriter w(CommandRing(), kGfxCmdCreateComputeConstantBuffers);
         w.U32(static_cast<uint32_t>(count));
         w.Array(boxes, static_cast<uint32_t>(count));
         return;
@@ -191,7 +191,7 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(int count, ConstantBufferHan
     }
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdDestroyComputeConstantBuffers);
+        GfxCommandWriter w(CommandRing(), kGfxCmdDestroyComputeConstantBuffers);
         w.U32(static_cast<uint32_t>(count));
         w.Array(buffers, static_cast<uint32_t>(count));
     }
@@ -259,7 +259,7 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(int count, ConstantBufferHand
                                                    bindPoints);
         return;
     }
-    BlockingRingBuffer& ring = *m_CurrentQueue->ring;
+    BlockingRingBuffer& ring = CommandRing();
     GfxCommandWriter w(ring, kGfxCmdUpdateComputeConstantBuffers);
     w.U32(static_cast<uint32_t>(count));
     w.I32(static_cast<int32_t>(dirtyMask));
@@ -292,7 +292,7 @@ void GfxDeviceClient::UpdateComputeResources(int textureCount, const TextureID* 
         ErrorString("UpdateComputeResources: at most 16 entries per group");
         return;
     }
-    BlockingRingBuffer& ring = *m_CurrentQueue->ring;
+    BlockingRingBuffer& ring = CommandRing();
     GfxCommandWriter w(ring, kGfxCmdUpdateComputeResources);
     w.Variable('*');
     ring.WriteValue<uint32_t>(static_cast<uint32_t>(textureCount));
@@ -392,7 +392,7 @@ bool GfxDeviceClient::StereoCommand(int command)
 {
     if (!m_Serializing)
         return m_RealDevice != nullptr && m_RealDevice->StereoCommand(command);
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdStereoCommand);
+    GfxCommandWriter w(CommandRing(), kGfxCmdStereoCommand);
     w.I32(command);
     Submit(kGfxCmdStereoCommand);
     return false;
@@ -425,6 +425,8 @@ void GfxDeviceClient::SyncAsyncResourceUpload(int timeSliceMs, AsyncUploadComman
 
 bool GfxDeviceClient::BeginRecording()
 {
+    // A matrix set before the recording belongs to the stream before it.
+    WriteHeldWorldMatrix();
     m_RecordingDepth = 1;
     m_IsRecording = true;
     GfxCommandQueue& recording = m_Queues[1];
@@ -441,6 +443,7 @@ bool GfxDeviceClient::BeginRecording()
 bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList, const ShaderPropertySheet* properties)
 {
     GfxCommandQueue& recording = m_Queues[1];
+    WriteHeldWorldMatrix();
     GfxCommandWriter(*recording.ring, kGfxCmdEndOfDisplayList);
     // The recorded commands run once now even when they cannot be kept.
     const bool cannotRecord = recording.cannotRecord;

@@ -33,7 +33,7 @@ RenderSurfaceBase* GfxDeviceClient::WrapDisplaySurface(RenderSurfaceBase* existi
     RenderSurfaceBase* record = DisplayRecord(existing, color, desc, false);
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdWrapDisplaySurface);
+        GfxCommandWriter w(CommandRing(), kGfxCmdWrapDisplaySurface);
         w.Ptr(record);
         w.ByteFlag(color);
         w.U32(texture);
@@ -54,7 +54,7 @@ RenderSurfaceBase* GfxDeviceClient::UpdateDummyDisplaySurface(RenderSurfaceBase*
     RenderSurfaceBase* record = DisplayRecord(existing, color, desc, true);
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdUpdateDummyDisplaySurface);
+        GfxCommandWriter w(CommandRing(), kGfxCmdUpdateDummyDisplaySurface);
         w.Ptr(record);
         w.ByteFlag(color);
         w.Opaque(&desc, sizeof(desc));
@@ -71,7 +71,7 @@ RenderSurfaceBase* GfxDeviceClient::WrapMetalDisplaySurface(RenderSurfaceBase* e
     RenderSurfaceBase* record = DisplayRecord(existing, true, desc, false);
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdWrapMetalDisplaySurface);
+        GfxCommandWriter w(CommandRing(), kGfxCmdWrapMetalDisplaySurface);
         w.Ptr(record);
         w.Ptr(texture);
         w.Ptr(resolve);
@@ -91,7 +91,7 @@ RenderSurfaceBase* GfxDeviceClient::WrapMetalDepthDisplaySurface(RenderSurfaceBa
     RenderSurfaceBase* record = DisplayRecord(existing, false, desc, false);
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdWrapMetalDepthDisplaySurface);
+        GfxCommandWriter w(CommandRing(), kGfxCmdWrapMetalDepthDisplaySurface);
         w.Ptr(record);
         w.Ptr(depth);
         w.Ptr(stencil);
@@ -117,7 +117,7 @@ void GfxDeviceClient::DestroyDisplaySurface(RenderSurfaceBase* surface)
     if (m_Serializing)
     {
         m_CurrentQueue->cannotRecord = true;
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdDestroyDisplaySurface);
+        GfxCommandWriter w(CommandRing(), kGfxCmdDestroyDisplaySurface);
         w.Ptr(surface);
         Submit(kGfxCmdDestroyDisplaySurface);
         return;

@@ -51,7 +51,7 @@ void GfxDeviceClient::SetRenderTargets(const RenderSurfaceSetup& setup)
         ErrorString("Dimensions of color surface does not match dimensions of depth surface");
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetRenderTargets);
+        GfxCommandWriter w(CommandRing(), kGfxCmdSetRenderTargets);
         w.Opaque(&setup, sizeof(setup));
         Submit(kGfxCmdSetRenderTargets);
         return;
@@ -100,7 +100,7 @@ void GfxDeviceClient::DiscardContents(RenderSurfaceBase*& surface)
         }
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdDiscardContents);
+    GfxCommandWriter w(CommandRing(), kGfxCmdDiscardContents);
     w.Ptr(surface);
 }
 
@@ -148,7 +148,7 @@ void GfxDeviceClient::SetBackBufferColorDepthSurface(const RenderSurfaceBase* co
 {
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetBackBufferColorDepthSurface);
+        GfxCommandWriter w(CommandRing(), kGfxCmdSetBackBufferColorDepthSurface);
         w.Ptr(color);
         w.Ptr(depth);
         Submit(kGfxCmdSetBackBufferColorDepthSurface);
@@ -184,7 +184,7 @@ RenderSurfaceBase* GfxDeviceClient::AllocRenderSurface(bool color)
     record->loadState = 0;
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdAllocRenderSurface);
+        GfxCommandWriter w(CommandRing(), kGfxCmdAllocRenderSurface);
         w.Ptr(record);
         w.ByteFlag(color);
     }
@@ -199,7 +199,7 @@ void GfxDeviceClient::DeallocRenderSurface(RenderSurfaceBase* surface)
         return;
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdDeallocRenderSurface);
+        GfxCommandWriter w(CommandRing(), kGfxCmdDeallocRenderSurface);
         w.Ptr(surface);
         return;
     }
@@ -212,7 +212,7 @@ bool GfxDeviceClient::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surfac
 {
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdCreateColorRenderSurfacePlatform);
+        GfxCommandWriter w(CommandRing(), kGfxCmdCreateColorRenderSurfacePlatform);
         w.Ptr(surface);
         w.I32(colorFormat);
         return true;
@@ -228,7 +228,7 @@ bool GfxDeviceClient::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surfac
 {
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdCreateDepthRenderSurfacePlatform);
+        GfxCommandWriter w(CommandRing(), kGfxCmdCreateDepthRenderSurfacePlatform);
         w.Ptr(surface);
         w.I32(depthFormat);
         return true;
@@ -256,7 +256,7 @@ void GfxDeviceClient::CopyRenderSurface(RenderSurfaceBase* destination, const Re
     Record(destination)->realSurface = keep;
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdCopyRenderSurface);
+        GfxCommandWriter w(CommandRing(), kGfxCmdCopyRenderSurface);
         w.Ptr(destination);
         w.Ptr(source);
         return;
@@ -339,7 +339,7 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, int dimension, const ui
         return;
     }
     m_CurrentQueue->cannotRecord = true;
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdUploadTexture2D);
+    GfxCommandWriter w(CommandRing(), kGfxCmdUploadTexture2D);
     w.BeginRecord();
     const uint32_t words[10] = {static_cast<uint32_t>(texture),   static_cast<uint32_t>(dimension),
                                 static_cast<uint32_t>(dataSize),  static_cast<uint32_t>(width),
@@ -364,7 +364,7 @@ void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* d
         return;
     }
     m_CurrentQueue->cannotRecord = true;
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdUploadTextureSubData2D);
+    GfxCommandWriter w(CommandRing(), kGfxCmdUploadTextureSubData2D);
     w.BeginRecord();
     const int32_t words[9] = {
         texture, static_cast<int32_t>(dataSize), mipLevel, x, y, width, height, format, colorSpace};
@@ -387,7 +387,7 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, 
         return;
     }
     m_CurrentQueue->cannotRecord = true;
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdUploadTextureCube);
+    GfxCommandWriter w(CommandRing(), kGfxCmdUploadTextureCube);
     w.BeginRecord();
     const uint32_t words[8] = {static_cast<uint32_t>(texture),
                                static_cast<uint32_t>(dataSize),
@@ -415,7 +415,7 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, si
         return;
     }
     m_CurrentQueue->cannotRecord = true;
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdUploadTexture3D);
+    GfxCommandWriter w(CommandRing(), kGfxCmdUploadTexture3D);
     w.BeginRecord();
     const uint32_t words[8] = {static_cast<uint32_t>(texture),  static_cast<uint32_t>(dataSize),
                                static_cast<uint32_t>(width),    static_cast<uint32_t>(height),
@@ -443,7 +443,7 @@ std::pair<int, int> GfxDeviceClient::AllocateTexture2DStorage(TextureID texture,
                                        : std::pair<int, int>(1, 1);
     m_CurrentQueue->cannotRecord = true;
     int32_t result[2] = {1, 1};
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdAllocateTexture2DStorage);
+    GfxCommandWriter w(CommandRing(), kGfxCmdAllocateTexture2DStorage);
     w.BeginRecord();
     w.I32(texture);
     w.I32(width);
@@ -469,7 +469,7 @@ void GfxDeviceClient::UploadTexture2DRegion(TextureID texture, int mipLevel, int
         return;
     }
     m_CurrentQueue->cannotRecord = true;
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdUploadTexture2DRegion);
+    GfxCommandWriter w(CommandRing(), kGfxCmdUploadTexture2DRegion);
     w.BeginRecord();
     // The seven integer arguments before the data, then the byte count.
     const int32_t words[7] = {texture, mipLevel, x, y, width, height, format};
@@ -480,7 +480,7 @@ void GfxDeviceClient::UploadTexture2DRegion(TextureID texture, int mipLevel, int
     if (dataSize != 0)
         WriteBufferData(data, dataSize, false);
     else
-        m_CurrentQueue->ring->WriteSubmitData();
+        CommandRing().WriteSubmitData();
 }
 
 // ---------------------------------------------------------------------------
@@ -506,7 +506,7 @@ void GfxDeviceClient::BeginFrame()
             m_Worker->WaitForPresent();
             m_PresentPending = false;
         }
-        GfxCommandWriter(*m_CurrentQueue->ring, kGfxCmdBeginFrame);
+        GfxCommandWriter(CommandRing(), kGfxCmdBeginFrame);
     }
     else if (m_RealDevice != nullptr)
         m_RealDevice->BeginFrame();
@@ -540,7 +540,7 @@ void GfxDeviceClient::PresentFrame(int presentArg)
     const bool wasPending = m_PresentPending;
     m_PresentPending = true;
     ++m_PresentCount;
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdPresentFrame);
+    GfxCommandWriter w(CommandRing(), kGfxCmdPresentFrame);
     w.BeginRecord();
     w.Byte(wasPending ? 0 : 1);
     w.Byte(presentArg != 0 ? 1 : 0);
@@ -597,7 +597,7 @@ void GfxDeviceClient::FinishRendering()
             m_RealDevice->FinishRendering();
         return;
     }
-    GfxCommandWriter(*m_CurrentQueue->ring, kGfxCmdFinishRendering);
+    GfxCommandWriter(CommandRing(), kGfxCmdFinishRendering);
     Submit(kGfxCmdFinishRendering);
     if (m_RecordingDepth == 0)
         WaitForReply();
@@ -607,7 +607,7 @@ uint32_t GfxDeviceClient::InsertCPUFence()
 {
     if (!m_Threaded)
         return 0;
-    GfxCommandWriter(*m_CurrentQueue->ring, kGfxCmdInsertCPUFence);
+    GfxCommandWriter(CommandRing(), kGfxCmdInsertCPUFence);
     Submit(kGfxCmdInsertCPUFence);
     return ++m_FenceCount;
 }
@@ -641,7 +641,7 @@ void GfxDeviceClient::AcquireThreadOwnership()
         return;
     if (m_OwnershipDepth++ > 0)
         return;
-    GfxCommandWriter(*m_CurrentQueue->ring, kGfxCmdAcquireThreadOwnership);
+    GfxCommandWriter(CommandRing(), kGfxCmdAcquireThreadOwnership);
     Submit(kGfxCmdAcquireThreadOwnership);
     if ((m_Flags & kGfxCreateNoWorkerWaits) == 0)
         WaitForReply();
@@ -660,7 +660,7 @@ void GfxDeviceClient::ReleaseThreadOwnership()
     if (m_RealDevice != nullptr)
         m_RealDevice->ReleaseThreadOwnership();
     m_Serializing = true;
-    GfxCommandWriter(*m_CurrentQueue->ring, kGfxCmdReleaseThreadOwnership);
+    GfxCommandWriter(CommandRing(), kGfxCmdReleaseThreadOwnership);
     Submit(kGfxCmdReleaseThreadOwnership);
     if ((m_Flags & kGfxCreateNoWorkerWaits) == 0)
         WaitForReply();
@@ -674,7 +674,7 @@ void GfxDeviceClient::InitContextState(int reason)
             m_RealDevice->InitContextState(reason);
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdInitContextState);
+    GfxCommandWriter w(CommandRing(), kGfxCmdInitContextState);
     w.U64(static_cast<uint64_t>(static_cast<int64_t>(reason)));
     Submit(kGfxCmdInitContextState);
     if (m_RecordingDepth == 0)
@@ -758,7 +758,7 @@ bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uin
     if (!m_Serializing)
         return m_RealDevice != nullptr && m_RealDevice->CaptureScreenshot(x, y, width, height, rgba32);
     uint8_t result = 0;
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdCaptureScreenshot);
+    GfxCommandWriter w(CommandRing(), kGfxCmdCaptureScreenshot);
     w.BeginRecord();
     w.I32(x);
     w.I32(y);
@@ -779,7 +779,7 @@ bool GfxDeviceClient::ReadbackImage(ImageReference& image, int x, int y, int wid
         return m_RealDevice != nullptr &&
                m_RealDevice->ReadbackImage(image, x, y, width, height, destX, destY);
     uint8_t result = 0;
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdReadbackImage);
+    GfxCommandWriter w(CommandRing(), kGfxCmdReadbackImage);
     w.BeginRecord();
     w.Ptr(&image);
     w.I32(x);
@@ -810,7 +810,7 @@ void GfxDeviceClient::BeginFrameStats()
     SetLoadState(m_BackBufferDepth, 0);
     GfxDevice::BeginFrameStats();
     if (m_Serializing)
-        m_CurrentQueue->ring->ResetWaitedSeconds();
+        CommandRing().ResetWaitedSeconds();
     ORVEX_FORWARD_OR_WRITE(BeginFrameStats(), kGfxCmdBeginFrameStats, (void)w);
 }
 
@@ -818,7 +818,7 @@ void GfxDeviceClient::EndFrameStats()
 {
     GfxDevice::EndFrameStats();
     if (m_Serializing)
-        m_Stats.m_MainThreadFrameTime -= static_cast<float>(m_CurrentQueue->ring->GetWriterWaitedSeconds());
+        m_Stats.m_MainThreadFrameTime -= static_cast<float>(CommandRing().GetWriterWaitedSeconds());
     ORVEX_FORWARD_OR_WRITE(EndFrameStats(), kGfxCmdEndFrameStats, (void)w);
 }
 
@@ -840,7 +840,7 @@ void GfxDeviceClient::SynchronizeStats()
     {
         if (m_Worker != nullptr)
             m_Worker->GetLastFrameStats(m_Stats);
-        GfxCommandWriter(*m_CurrentQueue->ring, kGfxCmdSynchronizeStats);
+        GfxCommandWriter(CommandRing(), kGfxCmdSynchronizeStats);
         return;
     }
     if (m_RealDevice != nullptr)
@@ -862,7 +862,7 @@ void GfxDeviceClient::SetTextureDebugName(TextureID texture, const char* name)
         return;
     }
     const char* text = name != nullptr ? name : "";
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetTextureDebugName);
+    GfxCommandWriter w(CommandRing(), kGfxCmdSetTextureDebugName);
     w.BeginRecord();
     w.U32(static_cast<uint32_t>(texture));
     w.U32(static_cast<uint32_t>(std::strlen(text) + 1));
@@ -878,7 +878,7 @@ void GfxDeviceClient::SetRenderSurfaceDebugName(RenderSurfaceBase* surface, cons
         return;
     }
     const char* text = name != nullptr ? name : "";
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetRenderSurfaceDebugName);
+    GfxCommandWriter w(CommandRing(), kGfxCmdSetRenderSurfaceDebugName);
     w.BeginRecord();
     w.Ptr(surface);
     w.U32(static_cast<uint32_t>(std::strlen(text) + 1));
@@ -894,7 +894,7 @@ void GfxDeviceClient::SetBufferDebugName(GfxBuffer* buffer, const char* name)
         return;
     }
     const char* text = name != nullptr ? name : "";
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetBufferDebugName);
+    GfxCommandWriter w(CommandRing(), kGfxCmdSetBufferDebugName);
     w.BeginRecord();
     w.Ptr(buffer);
     w.U32(static_cast<uint32_t>(std::strlen(text) + 1));
@@ -910,7 +910,7 @@ void GfxDeviceClient::SetGpuProgramDebugName(GpuProgram* program, const char* na
         return;
     }
     const char* text = name != nullptr ? name : "";
-    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetGpuProgramDebugName);
+    GfxCommandWriter w(CommandRing(), kGfxCmdSetGpuProgramDebugName);
     w.BeginRecord();
     w.Ptr(program);
     w.U32(static_cast<uint32_t>(std::strlen(text) + 1));

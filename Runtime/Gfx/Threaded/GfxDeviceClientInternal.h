@@ -61,7 +61,7 @@ inline void SetLoadState(RenderSurfaceBase* surface, int state)
                 m_RealDevice->call;                                                                          \
             return;                                                                                          \
         }                                                                                                    \
-        GfxCommandWriter w(*m_CurrentQueue->ring, id);                                                       \
+        GfxCommandWriter w(CommandRing(), id);                                                               \
         writes;                                                                                              \
         w.PublishAsAsked();                                                                                  \
     } while (0)
@@ -75,7 +75,7 @@ inline void SetLoadState(RenderSurfaceBase* surface, int state)
                 m_RealDevice->call;                                                                          \
             return;                                                                                          \
         }                                                                                                    \
-        GfxCommandWriter w(*m_CurrentQueue->ring, id);                                                       \
+        GfxCommandWriter w(CommandRing(), id);                                                               \
         writes;                                                                                              \
         w.PublishAsAsked();                                                                                  \
     } while (0)

@@ -200,9 +200,14 @@ void GfxDeviceWorker::ReleaseScratch()
 void GfxDeviceWorker::GfxWorkerExecuteCommand(BlockingRingBuffer* reader)
 {
     const uint32_t id = reader->ReadValue<uint32_t>();
-    // The two commands of every object, its world matrix and its draw, are
-    // read here at their rows' positions, not item by item.
-    if (id == kGfxCmdSetWorldMatrix) [[likely]]
+    // The command of every object, its world matrix and its draw (or either
+    // alone), is read here at its row's positions, not item by item.
+    if (id == kGfxCmdSetWorldMatrixAndDrawBuffers) [[likely]]
+    {
+        m_Device->SetWorldMatrix(Matrix4x4f(static_cast<const float*>(reader->ReserveRead(64, 4))));
+        ExecuteDraw(reader);
+    }
+    else if (id == kGfxCmdSetWorldMatrix) [[likely]]
         m_Device->SetWorldMatrix(Matrix4x4f(static_cast<const float*>(reader->ReserveRead(64, 4))));
     else if (id == kGfxCmdDrawBuffers) [[likely]]
         ExecuteDraw(reader);
@@ -270,8 +275,8 @@ void GfxDeviceWorker::ExecuteUnused(uint32_t id, BlockingRingBuffer* reader)
     OnCommandNotHandled(GetLastCommand(), static_cast<int>(id), reader);
 }
 
-// Draws. GfxWorkerExecuteCommand reads the world matrix and DrawBuffers
-// before the table; their rows name this family all the same.
+// Draws. GfxWorkerExecuteCommand reads the world matrix, DrawBuffers and the
+// two in one before the table; their rows name this family all the same.
 void GfxDeviceWorker::ExecuteDraws(uint32_t id, BlockingRingBuffer* reader)
 {
     GfxCommandReader r(*reader, id);
@@ -282,6 +287,10 @@ void GfxDeviceWorker::ExecuteDraws(uint32_t id, BlockingRingBuffer* reader)
         d.SetWorldMatrix(Matrix4x4f(r.Matrix()));
         break;
     case kGfxCmdDrawBuffers:
+        ExecuteDraw(reader);
+        break;
+    case kGfxCmdSetWorldMatrixAndDrawBuffers:
+        d.SetWorldMatrix(Matrix4x4f(r.Matrix()));
         ExecuteDraw(reader);
         break;
     case kGfxCmdDrawNullGeometry:

@@ -175,31 +175,36 @@ TEST(GfxCommandStream, CountsShapeThePayload)
     Drain(*client);
 }
 
-// Draws and world matrices are laid out at once, not value by value: the
-// bytes must land where the row's items put them, whatever the alignment the
-// command starts at and however many streams and ranges it carries.
+// Draws, alone or carrying the world matrix set before them, are laid out at
+// once, not value by value: the bytes must land where the row's items put
+// them, whatever the alignment the command starts at and however many streams
+// and ranges it carries.
 TEST(GfxCommandStream, DrawsWrittenAtOnceDecodeAsTheRowsLayout)
 {
     VertexChannelBindings channels;
     channels.sourceMask = 0x15;
     const DrawBuffersRange ranges[2] = {{kPrimitiveTriangles, 1, 3, 2, 0, 3, 1},
                                         {kPrimitiveLines, 4, 6, 0, 1, 9, 2}};
-    // tail: the bytes left before the ring's end when the world matrix is
-    // written (0: wherever the stream stands); with 100 the draw does not
-    // fit and starts at the ring's start.
+    // tail: the bytes left before the ring's end when the draw is written (0:
+    // wherever the stream stands); with 100 the draw's record does not fit
+    // and starts at the ring's start. withMatrix: a world matrix is set
+    // before the draw, which then carries it.
     struct Case
     {
         bool shifted;
         int streamCount;
         int rangeCount;
         uint32_t tail;
+        bool withMatrix = true;
     };
     for (const Case& c : {Case{false, 0, 1, 0}, Case{true, 0, 1, 0}, Case{false, 2, 1, 0},
                           Case{true, 1, 1, 0}, Case{false, 2, 2, 0}, Case{true, 1, 2, 0}, Case{true, 0, 0, 0},
-                          Case{false, 1, 1, 100}, Case{true, 1, 1, 100}, Case{false, 2, 2, 200}})
+                          Case{false, 1, 1, 100}, Case{true, 1, 1, 100}, Case{false, 2, 2, 200},
+                          Case{false, 0, 1, 0, false}, Case{true, 2, 1, 0, false}, Case{true, 1, 2, 0, false},
+                          Case{false, 1, 1, 100, false}, Case{true, 1, 1, 100, false}})
     {
-        SCOPED_TRACE(testing::Message()
-                     << c.shifted << " " << c.streamCount << " " << c.rangeCount << " " << c.tail);
+        SCOPED_TRACE(testing::Message() << c.shifted << " " << c.streamCount << " " << c.rangeCount << " "
+                                        << c.tail << " " << c.withMatrix);
         std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(4096));
         std::unique_ptr<GfxDeviceClient> reference(MakeStreamOnlyClient(4096));
         VertexBuffer* vertices = client->CreateVertexBuffer();
@@ -222,12 +227,14 @@ TEST(GfxCommandStream, DrawsWrittenAtOnceDecodeAsTheRowsLayout)
             if (c.shifted)
                 device->DisableScissor();
         }
-        client->SetWorldMatrix(matrix);
+        if (c.withMatrix)
+            client->SetWorldMatrix(matrix);
         client->DrawBuffers(nullptr, streams, c.streamCount, ranges, c.rangeCount, nullptr, channels);
         {
             BlockingRingBuffer& ring = reference->GetMainRing();
-            GfxCommandWriter(ring, kGfxCmdSetWorldMatrix).Matrix(matrix);
-            GfxCommandWriter w(ring, kGfxCmdDrawBuffers);
+            GfxCommandWriter w(ring, c.withMatrix ? kGfxCmdSetWorldMatrixAndDrawBuffers : kGfxCmdDrawBuffers);
+            if (c.withMatrix)
+                w.Matrix(matrix);
             w.BeginRecord();
             w.Ptr(nullptr);
             w.I32(c.streamCount);

@@ -172,7 +172,11 @@ public:
         int rangeCount;
         int32_t firstIndexByte;
     };
-    void SetWorldMatrix(const Matrix4x4f& matrix) override { m_X = matrix.Get(0, 3); }
+    void SetWorldMatrix(const Matrix4x4f& matrix) override
+    {
+        m_X = matrix.Get(0, 3);
+        worldXs.push_back(m_X);
+    }
     void DrawBuffers(IndexBuffer*, const VertexStreamSource* streams, int streamCount,
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration*,
                      const VertexChannelBindings&) override
@@ -181,10 +185,116 @@ public:
                                  rangeCount, rangeCount > 0 ? ranges[rangeCount - 1].firstIndexByte : 0});
     }
     std::vector<Object> objects;
+    // Every world matrix set, by its x translation.
+    std::vector<float> worldXs;
 
 private:
     float m_X = 0.0f;
 };
+
+// Objects whose world matrix comes right before their draw, and the other
+// orders: the client writes the pair as one command or apart.
+void DrawObjects(GfxDevice& d)
+{
+    const VertexStreamSource streams[2] = {{nullptr, 12}, {nullptr, 20}};
+    const DrawBuffersRange ranges[2] = {{kPrimitiveTriangles, 0, 3, 0, 0, 3, 1},
+                                        {kPrimitiveTriangles, 7, 3, 0, 0, 3, 1}};
+    VertexChannelBindings channels;
+    const auto world = [&d](float x)
+    {
+        Matrix4x4f matrix;
+        matrix.SetTranslate(Vector3f(x, 0.0f, 0.0f));
+        d.SetWorldMatrix(matrix);
+    };
+    world(1.0f);
+    d.DrawBuffers(nullptr, nullptr, 0, ranges, 1, nullptr, channels);
+    world(2.0f);
+    d.DrawBuffers(nullptr, streams, 2, ranges, 1, nullptr, channels);
+    world(3.0f);
+    d.DrawBuffers(nullptr, streams, 1, ranges, 2, nullptr, channels);
+    // Set twice: both reach the device.
+    world(4.0f);
+    world(5.0f);
+    d.DrawBuffers(nullptr, streams, 1, ranges, 1, nullptr, channels);
+    // A command between: the matrix goes before it.
+    world(6.0f);
+    d.SetLODFade(0.5f);
+    d.DrawBuffers(nullptr, nullptr, 0, ranges, 1, nullptr, channels);
+    d.DrawBuffers(nullptr, streams, 2, ranges, 1, nullptr, channels);
+    // No draw after it: the matrix still arrives.
+    world(7.0f);
+}
+
+TEST(GfxDeviceClient, ADrawAfterAWorldMatrixDrawsWhatTheDeviceDraws)
+{
+    Watchdog watchdog;
+    ObjectRecordingDevice direct;
+    DrawObjects(direct);
+    ASSERT_EQ(6u, direct.objects.size());
+
+    ObjectRecordingDevice* device = ORVEX_NEW(ObjectRecordingDevice, kMemGfxDevice)();
+    std::unique_ptr<GfxDeviceClient> client(new GfxDeviceClient(kGfxCreateThreaded));
+    ASSERT_TRUE(client->Start(kGfxRendererUnsupported, device));
+    DrawObjects(*client);
+    client->FinishRendering();
+    EXPECT_EQ(direct.worldXs, device->worldXs);
+    ASSERT_EQ(direct.objects.size(), device->objects.size());
+    for (size_t i = 0; i < direct.objects.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(direct.objects[i].x, device->objects[i].x);
+        EXPECT_EQ(direct.objects[i].streamCount, device->objects[i].streamCount);
+        EXPECT_EQ(direct.objects[i].lastStride, device->objects[i].lastStride);
+        EXPECT_EQ(direct.objects[i].rangeCount, device->objects[i].rangeCount);
+        EXPECT_EQ(direct.objects[i].firstIndexByte, device->objects[i].firstIndexByte);
+    }
+
+    // The pairs the stream carries as one command, and the matrices it
+    // carries alone.
+    std::unique_ptr<GfxDeviceClient> stream(MakeStreamOnlyClient(4096));
+    DrawObjects(*stream);
+    EXPECT_EQ(
+        (std::vector<uint32_t>{kGfxCmdSetWorldMatrixAndDrawBuffers, kGfxCmdSetWorldMatrixAndDrawBuffers,
+                               kGfxCmdSetWorldMatrixAndDrawBuffers, kGfxCmdSetWorldMatrix,
+                               kGfxCmdSetWorldMatrixAndDrawBuffers, kGfxCmdSetWorldMatrix, kGfxCmdSetLODFade,
+                               kGfxCmdDrawBuffers, kGfxCmdDrawBuffers, kGfxCmdSetWorldMatrix}),
+        DrainIds(*stream));
+}
+
+// A recorded pair plays as set: the matrix held when the recording ends goes
+// into the list, the one held when it begins stays before it.
+TEST(GfxDeviceClient, RecordedWorldMatricesStayWithTheirDraws)
+{
+    Watchdog watchdog;
+    ObjectRecordingDevice* device = ORVEX_NEW(ObjectRecordingDevice, kMemGfxDevice)();
+    std::unique_ptr<GfxDeviceClient> client(new GfxDeviceClient(kGfxCreateThreaded));
+    ASSERT_TRUE(client->Start(kGfxRendererUnsupported, device));
+    const DrawBuffersRange range{kPrimitiveTriangles, 0, 3, 0, 0, 3, 1};
+    VertexChannelBindings channels;
+    Matrix4x4f matrix;
+    matrix.SetTranslate(Vector3f(1.0f, 0.0f, 0.0f));
+    client->SetWorldMatrix(matrix);
+    ASSERT_TRUE(client->BeginRecording());
+    matrix.SetTranslate(Vector3f(2.0f, 0.0f, 0.0f));
+    client->SetWorldMatrix(matrix);
+    client->DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, channels);
+    matrix.SetTranslate(Vector3f(3.0f, 0.0f, 0.0f));
+    client->SetWorldMatrix(matrix);
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client->EndRecording(&list, nullptr));
+    ASSERT_NE(nullptr, list);
+    matrix.SetTranslate(Vector3f(4.0f, 0.0f, 0.0f));
+    client->SetWorldMatrix(matrix);
+    client->DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, channels);
+    list->CallOn(*client, nullptr);
+    client->FinishRendering();
+    EXPECT_EQ((std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f, 2.0f, 3.0f}), device->worldXs);
+    ASSERT_EQ(3u, device->objects.size());
+    EXPECT_EQ(2.0f, device->objects[0].x);
+    EXPECT_EQ(4.0f, device->objects[1].x);
+    EXPECT_EQ(2.0f, device->objects[2].x);
+    ThreadSharedObject::ReleaseWithoutLabel(list);
+}
 
 // Thousands of objects through a ring of a few kilobytes: draws are published
 // and released in batches, the ring wraps and both sides wait. Every object
@@ -497,6 +607,48 @@ TEST(GfxDeviceClient, GettersAnswerFromTheClient)
     client->CopyBuiltinParamValues(*client);
     EXPECT_EQ(1, client->GetActiveRenderTargetCount());
     Drain(*client);
+}
+
+// While serializing, the world matrix may live in the stream alone: it reads
+// back as set after the draw that carries it, after the commands and draws
+// that follow, and after the ring's bytes it sat in are written over.
+TEST(GfxDeviceClient, TheWorldMatrixReadsBackFromTheStream)
+{
+    Watchdog watchdog;
+    ObjectRecordingDevice* device = ORVEX_NEW(ObjectRecordingDevice, kMemGfxDevice)();
+    std::unique_ptr<GfxDeviceClient> client(new GfxDeviceClient(kGfxCreateThreaded, 4096));
+    ASSERT_TRUE(client->Start(kGfxRendererUnsupported, device));
+    const DrawBuffersRange range{kPrimitiveTriangles, 0, 3, 0, 0, 3, 1};
+    VertexChannelBindings channels;
+    client->SetViewMatrix(Matrix4x4f::identity);
+    enum After
+    {
+        kNothing,
+        kDraw,
+        kDrawAndCommand,
+        kDrawAndDrawsPastTheRingsEnd,
+    };
+    float x = 1.0f;
+    for (After after : {kNothing, kDraw, kDrawAndCommand, kDrawAndDrawsPastTheRingsEnd, kDraw})
+    {
+        SCOPED_TRACE(static_cast<int>(after));
+        x += 1.0f;
+        Matrix4x4f world;
+        world.SetTranslate(Vector3f(x, 0.0f, 0.0f));
+        client->SetWorldMatrix(world);
+        if (after != kNothing)
+            client->DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, channels);
+        if (after == kDrawAndCommand)
+            client->SetLODFade(0.5f);
+        // About 10 KB of draws through the 4 KB ring, read by the worker.
+        for (int i = 0; after == kDrawAndDrawsPastTheRingsEnd && i < 100; ++i)
+            client->DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, channels);
+        EXPECT_FLOAT_EQ(x, client->GetWorldViewMatrix().GetPtr()[12]);
+        EXPECT_FLOAT_EQ(x, client->GetWorldMatrix().GetPtr()[12]);
+        client->FinishRendering();
+        EXPECT_FLOAT_EQ(x, client->GetWorldMatrix().GetPtr()[12]);
+    }
+    EXPECT_EQ((std::vector<float>{2.0f, 3.0f, 4.0f, 5.0f, 6.0f}), device->worldXs);
 }
 
 // Proxies.
