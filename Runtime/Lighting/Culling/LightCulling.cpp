@@ -1,5 +1,6 @@
 #include "Runtime/Lighting/Culling/LightCulling.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -63,10 +64,26 @@ void SetupDirectionalCulledLight(const SharedLightData& light, CulledLight& out)
     out.fade = 1.0f;
 }
 
+// The runs of records each range leaves in its slice of the record array,
+// in this order: the visible lights with a usable rectangle on screen, the
+// just-outside ones and the visible ones without a rectangle, spot and point
+// apart. The calling thread joins the runs of every range group by group.
+enum LightRecordRun
+{
+    kRunOnScreenSpot,
+    kRunOnScreenPoint,
+    kRunOutsideSpot,
+    kRunNoRectSpot,
+    kRunOutsidePoint,
+    kRunNoRectPoint,
+    kLightRecordRunCount,
+    kRunNone = kLightRecordRunCount
+};
+
 // The local lights of one cull and what the job writes for them. Each range
-// writes only its own slice of the index arrays (at the range's start) and
-// the records of its own lights, so the ranges never share an element; the
-// combine step packs the slices.
+// writes only its own slice of the index and record arrays (at the range's
+// start) and the rectangles and fades of its own lights, so the ranges never
+// share an element.
 struct LightCullingJobData
 {
     const Vector4f* spheres = nullptr;
@@ -80,45 +97,87 @@ struct LightCullingJobData
     AABB* lightBounds = nullptr;
     BlockRange ranges[kMaxLightCullingRanges];
     int rangeCount = 0;
-    int32_t rangeVisibleCount[kMaxLightCullingRanges] = {};
-    int32_t rangeOffScreenCount[kMaxLightCullingRanges] = {};
+    int32_t rangeRuns[kMaxLightCullingRanges][kLightRecordRunCount] = {};
     int32_t* visible = nullptr;
     int32_t* offScreen = nullptr;
     LightScreenRect* rects = nullptr;
     float* fades = nullptr;
-    int32_t* outVisibleCount = nullptr;
-    int32_t* outOffScreenCount = nullptr;
 };
 
-// The record of a local light the set takes, as AddLocalCulledLights would
-// set it up: a visible light with a usable rectangle on screen, a visible one
-// without a rectangle off screen at fade 1, a just-outside one off screen at
-// its fade. Lights of other types, and visible ones whose rectangle has no
-// area, get only their type written (what the main thread sorts by). The
-// cookie is resolved on the main thread (a cookie not resident is loaded
+// The run of a local light the set takes, as AddLocalCulledLights sorts it:
+// a visible light with a usable rectangle on screen, a visible one without a
+// rectangle off screen, a just-outside one off screen. Lights of other types,
+// and visible ones whose rectangle has no area, are not taken.
+LightRecordRun RunOfLight(const LightCullingJobData& data, int32_t index, bool visible)
+{
+    const int32_t type = data.lights[index]->m_Type;
+    if (type != kLightSpot && type != kLightPoint)
+        return kRunNone;
+    const bool spot = type == kLightSpot;
+    if (!visible)
+        return spot ? kRunOutsideSpot : kRunOutsidePoint;
+    const LightScreenRect& rect = data.rects[index];
+    if (!rect.valid)
+        return spot ? kRunNoRectSpot : kRunNoRectPoint;
+    if (rect.rect.z <= 1e-5f || rect.rect.w <= 1e-5f)
+        return kRunNone;
+    return spot ? kRunOnScreenSpot : kRunOnScreenPoint;
+}
+
+// Sets up the record of a taken light as AddLocalCulledLights would. The
+// cookie is resolved on the calling thread (a cookie not resident is loaded
 // there): the record keeps only the light's flag.
-void SetupJobRecord(const LightCullingJobData& data, int32_t index, bool visible)
+void SetupJobRecord(const LightCullingJobData& data, int32_t index, LightRecordRun run, CulledLight& out)
 {
     const SharedLightData& light = *data.lights[index];
-    data.records[index].type = light.m_Type;
-    if (light.m_Type != kLightSpot && light.m_Type != kLightPoint)
-        return;
-    bool onScreen = false;
-    Vector4f rect(0.0f, 0.0f, 0.0f, 0.0f);
-    float fade = 1.0f;
-    if (!visible)
-        fade = data.fades[index];
-    else if (data.rects[index].valid)
-    {
-        rect = data.rects[index].rect;
-        if (rect.z <= 1e-5f || rect.w <= 1e-5f)
-            return;
-        onScreen = true;
-    }
-    CulledLight& out = data.records[index];
+    const bool onScreen = run == kRunOnScreenSpot || run == kRunOnScreenPoint;
+    const Vector4f rect = onScreen ? data.rects[index].rect : Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+    const bool outside = run == kRunOutsideSpot || run == kRunOutsidePoint;
+    const float fade = outside ? data.fades[index] : 1.0f;
     SetupCulledLight(data.cameraPlane, *data.cullingData, light, light.m_LocalToWorld, data.spheres[index],
                      onScreen, index, out, rect.x, rect.y, rect.z, rect.w, fade);
     out.hasCookie = light.m_HasCookie;
+}
+
+// The records of a range's visible and just-outside lights, run by run in its
+// slice of the record array, with the length of each run.
+void SetupRangeRecords(const LightCullingJobData& data, int32_t first, const int32_t* visible,
+                       int32_t visibleCount, const int32_t* offScreen, int32_t offScreenCount,
+                       int32_t* runCounts)
+{
+    for (int run = 0; run < kLightRecordRunCount; ++run)
+        runCounts[run] = 0;
+    for (int32_t k = 0; k < visibleCount; ++k)
+    {
+        const LightRecordRun run = RunOfLight(data, visible[k], true);
+        if (run != kRunNone)
+            ++runCounts[run];
+    }
+    for (int32_t k = 0; k < offScreenCount; ++k)
+    {
+        const LightRecordRun run = RunOfLight(data, offScreen[k], false);
+        if (run != kRunNone)
+            ++runCounts[run];
+    }
+    int32_t next[kLightRecordRunCount];
+    int32_t start = first;
+    for (int run = 0; run < kLightRecordRunCount; ++run)
+    {
+        next[run] = start;
+        start += runCounts[run];
+    }
+    for (int32_t k = 0; k < visibleCount; ++k)
+    {
+        const LightRecordRun run = RunOfLight(data, visible[k], true);
+        if (run != kRunNone)
+            SetupJobRecord(data, visible[k], run, data.records[next[run]++]);
+    }
+    for (int32_t k = 0; k < offScreenCount; ++k)
+    {
+        const LightRecordRun run = RunOfLight(data, offScreen[k], false);
+        if (run != kRunNone)
+            SetupJobRecord(data, offScreen[k], run, data.records[next[run]++]);
+    }
 }
 
 void LightCullingRangeJob(void* userData, unsigned rangeIndex)
@@ -168,33 +227,58 @@ void LightCullingRangeJob(void* userData, unsigned rangeIndex)
             occlusion->CullNodes(data.occlusionContext, data.lightBounds, list);
         visibleCount = list.size;
     }
-    if (data.records != nullptr)
-    {
-        for (int32_t k = 0; k < visibleCount; ++k)
-            SetupJobRecord(data, visible[k], true);
-        for (int32_t k = 0; k < offScreenCount; ++k)
-            SetupJobRecord(data, offScreen[k], false);
-    }
-    data.rangeVisibleCount[rangeIndex] = visibleCount;
-    data.rangeOffScreenCount[rangeIndex] = offScreenCount;
+    SetupRangeRecords(data, first, visible, visibleCount, offScreen, offScreenCount,
+                      data.rangeRuns[rangeIndex]);
 }
 
-void LightCullingCombineJob(void* userData)
+// Appends the local lights the ranges set up to the set, group by group and
+// in each group in the ranges' order (so in light-list order, the just-outside
+// lights before the visible ones without a rectangle), as AddLocalCulledLights
+// lists them; the cookie of a flagged light is resolved here.
+void JoinLocalCulledLights(const LightCullingJobData& data, CulledLightSet& set)
 {
-    LightCullingJobData* data = static_cast<LightCullingJobData*>(userData);
-    int32_t visibleCount = 0;
-    int32_t offScreenCount = 0;
-    for (int r = 0; r < data->rangeCount; ++r)
+    struct GroupRuns
     {
-        const int32_t start = static_cast<int32_t>(data->ranges[r].startIndex);
-        for (int32_t k = 0; k < data->rangeVisibleCount[r]; ++k)
-            data->visible[visibleCount++] = data->visible[start + k];
-        for (int32_t k = 0; k < data->rangeOffScreenCount[r]; ++k)
-            data->offScreen[offScreenCount++] = data->offScreen[start + k];
+        CulledLightGroup group;
+        int runCount;
+        LightRecordRun runs[2];
+    };
+    const GroupRuns kGroups[] = {{kOnScreenSpotLights, 1, {kRunOnScreenSpot, kRunNone}},
+                                 {kOnScreenPointLights, 1, {kRunOnScreenPoint, kRunNone}},
+                                 {kOffScreenSpotLights, 2, {kRunOutsideSpot, kRunNoRectSpot}},
+                                 {kOffScreenPointLights, 2, {kRunOutsidePoint, kRunNoRectPoint}}};
+    const size_t firstLocal = set.lights.size();
+    size_t taken = 0;
+    for (int r = 0; r < data.rangeCount; ++r)
+        for (int run = 0; run < kLightRecordRunCount; ++run)
+            taken += static_cast<size_t>(data.rangeRuns[r][run]);
+    // Reserved for every light of the cull: no allocation here.
+    set.lights.resize_uninitialized(firstLocal + taken);
+    CulledLight* out = set.lights.data() + firstLocal;
+    for (const GroupRuns& entry : kGroups)
+    {
+        uint32_t added = 0;
+        for (int i = 0; i < entry.runCount; ++i)
+            for (int r = 0; r < data.rangeCount; ++r)
+            {
+                const int32_t* counts = data.rangeRuns[r];
+                int32_t start = static_cast<int32_t>(data.ranges[r].startIndex);
+                for (int run = 0; run < entry.runs[i]; ++run)
+                    start += counts[run];
+                const int32_t count = counts[entry.runs[i]];
+                std::copy(data.records + start, data.records + start + count, out);
+                out += count;
+                added += static_cast<uint32_t>(count);
+            }
+        set.groupCounts[entry.group] = added;
     }
-    *data->outVisibleCount = visibleCount;
-    *data->outOffScreenCount = offScreenCount;
-    ORVEX_DELETE(data, kMemTempJobAlloc);
+    for (size_t i = firstLocal; i < set.lights.size(); ++i)
+    {
+        CulledLight& light = set.lights[i];
+        if (light.hasCookie)
+            light.hasCookie = light.lightData->HasCookie();
+    }
+    set.numLights = static_cast<uint32_t>(set.lights.size());
 }
 
 bool QualityAllowsShadows()
@@ -385,23 +469,12 @@ void AddLocalCulledLights(const CulledLightCameraPlane& cameraPlane, const Shado
         offScreenFades.push_back(culled.fades[culled.offScreen[k]]);
     }
 
-    // A record the jobs set up is copied (with its reference); the cookie of
-    // a flagged light is resolved here.
-    auto typeOf = [&](int32_t index)
-    { return culled.records != nullptr ? culled.records[index].type : culled.lights[index]->m_Type; };
+    auto typeOf = [&](int32_t index) { return culled.lights[index]->m_Type; };
     auto setup = [&](int32_t index, bool onScreen, const Vector4f& rect, float fade)
     {
-        if (culled.records == nullptr)
-        {
-            const SharedLightData& light = *culled.lights[index];
-            SetupCulledLight(cameraPlane, cullingData, light, light.m_LocalToWorld, culled.spheres[index],
-                             onScreen, index, set.lights.emplace_back(), rect.x, rect.y, rect.z, rect.w,
-                             fade);
-            return;
-        }
-        CulledLight& out = set.lights.emplace_back(culled.records[index]);
-        if (out.hasCookie)
-            out.hasCookie = out.lightData->HasCookie();
+        const SharedLightData& light = *culled.lights[index];
+        SetupCulledLight(cameraPlane, cullingData, light, light.m_LocalToWorld, culled.spheres[index],
+                         onScreen, index, set.lights.emplace_back(), rect.x, rect.y, rect.z, rect.w, fade);
     };
     const int32_t kTypes[2] = {kLightSpot, kLightPoint};
     const CulledLightGroup kOnScreenGroups[2] = {kOnScreenSpotLights, kOnScreenPointLights};
@@ -522,11 +595,9 @@ void CullLights(CullResults& results)
     offScreen.resize_uninitialized(static_cast<size_t>(localCount));
     rects.resize_uninitialized(static_cast<size_t>(localCount));
     fades.resize_uninitialized(static_cast<size_t>(localCount));
-    // The jobs write the type of every light they find and the whole record
-    // of every light the set takes; nothing else is read.
+    // The jobs write the record of every light the set takes, at the start
+    // of their range's slice; nothing else is read.
     records.resize_for_overwrite(static_cast<size_t>(localCount));
-    int32_t visibleCount = 0;
-    int32_t offScreenCount = 0;
 
     LightCullingJobData* job = ORVEX_NEW(LightCullingJobData, kMemTempJobAlloc)();
     job->spheres = spheres.data();
@@ -548,24 +619,13 @@ void CullLights(CullResults& results)
     job->offScreen = offScreen.data();
     job->rects = rects.data();
     job->fades = fades.data();
-    job->outVisibleCount = &visibleCount;
-    job->outOffScreenCount = &offScreenCount;
     ScheduleJobForEach(results.lightCullingFence, &LightCullingRangeJob, job,
-                       static_cast<uint32_t>(job->rangeCount), &LightCullingCombineJob);
+                       static_cast<uint32_t>(job->rangeCount), nullptr);
     SyncFence(results.lightCullingFence);
 
-    LocalLightCullingOutput culled;
-    culled.lights = localLights.data();
-    culled.spheres = spheres.data();
-    culled.visible = visible.data();
-    culled.visibleCount = visibleCount;
-    culled.offScreen = offScreen.data();
-    culled.offScreenCount = offScreenCount;
-    culled.rects = rects.data();
-    culled.fades = fades.data();
-    culled.records = records.data();
     const int firstLocal = static_cast<int>(set.lights.size());
-    SetupCulledLightsForCamera(cullingData, culled, set);
+    JoinLocalCulledLights(*job, set);
+    ORVEX_DELETE(job, kMemTempJobAlloc);
     ClassifyCulledLights(set);
 
     // Shadow culling of the local entries is prepared with the others when

@@ -60,13 +60,9 @@ void SetupCulledLight(const CulledLightCameraPlane& cameraPlane, const ShadowCul
 // directional count.
 void AddDirectionalCulledLights(const SharedLightData* const* lights, int count, CulledLightSet& set);
 
-// What the light-culling job found among the local lights: the visible and
-// the just-outside lights (indices into the local-light arrays), with one
-// screen rectangle and one fade per local light. `records`, when set, holds
-// the record the jobs set up for every light they found (at its local index,
-// holding its reference), with `hasCookie` only the light's cookie flag: the
-// records are copied rather than set up again, and the cookie of a flagged
-// light is resolved on the calling thread.
+// What a cull found among the local lights: the visible and the just-outside
+// lights (indices into the local-light arrays), with one screen rectangle and
+// one fade per local light.
 struct LocalLightCullingOutput
 {
     const SharedLightData* const* lights = nullptr;
@@ -77,12 +73,12 @@ struct LocalLightCullingOutput
     int32_t offScreenCount = 0;
     const LightScreenRect* rects = nullptr;
     const float* fades = nullptr;
-    const CulledLight* records = nullptr;
 };
 
 // Adds the local lights, spot before point: the visible ones with a usable
 // rectangle on screen, then the off-screen ones (with the visible lights
-// whose rectangle is invalid, at fade 1), keeping the group counts.
+// whose rectangle is invalid, at fade 1), keeping the group counts. The
+// light-culling job ranges set up the same records in the same order.
 void AddLocalCulledLights(const CulledLightCameraPlane& cameraPlane, const ShadowCullData& cullingData,
                           const LocalLightCullingOutput& culled, CulledLightSet& set);
 
