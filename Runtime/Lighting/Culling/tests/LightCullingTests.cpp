@@ -5,11 +5,14 @@
 
 #include <cmath>
 #include <deque>
+#include <random>
+#include <vector>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraCulling.h"
 #include "Runtime/Lighting/Culling/LightCulling.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
@@ -439,4 +442,96 @@ TEST_F(LightCullingTest, LightsOfManyJobRangesKeepTheListOrderInEachGroupAndOneR
     }
     for (size_t i = 0; i < lights.size(); ++i)
         EXPECT_EQ(i % kKindCount == kTinyPoint ? 1 : 2, lights[i]->GetRefCount()) << i;
+}
+
+// The set the job ranges join, against the set built on one thread from the
+// same gathered lights (the same plane test, rectangles and fades, then
+// SetupCulledLightsForCamera): the same records in the same order, group by
+// group, over several ranges of spot and point lights on screen, just outside,
+// behind the near plane and too small to show.
+TEST_F(LightCullingTest, TheJoinedSetMatchesTheSetBuiltOnOneThread)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> across(-60.0f, 60.0f);
+    std::uniform_real_distribution<float> depth(-5.0f, 110.0f);
+    std::uniform_real_distribution<float> range(0.5f, 8.0f);
+    for (int i = 0; i < 400; ++i)
+    {
+        const float reach = i % 13 == 0 ? 1e-4f : range(random);
+        const Vector3f at = i % 11 == 0 ? Vector3f(0.0f, 0.0f, -0.5f - 0.9f * reach)
+                                        : Vector3f(across(random), across(random), depth(random));
+        Add(i % 3 == 0 ? kLightSpot : kLightPoint, at, reach);
+    }
+    ASSERT_GT(CalculateJobCount(400, kMinimumLightsPerCullingJob), 2);
+    CullResults results;
+    Cull(results);
+    ASSERT_NE(nullptr, results.shadowCullData);
+    const ShadowCullData& cullingData = *results.shadowCullData;
+    const SceneCullingParameters& parameters = results.sceneCullParameters;
+
+    dynamic_array<const SharedLightData*> lights(kMemTempAlloc);
+    dynamic_array<const SharedLightData*> directional(kMemTempAlloc);
+    dynamic_array<Vector4f> spheres(kMemTempAlloc);
+    dynamic_array<uint8_t> shadowFlags(kMemTempAlloc);
+    GatherSceneLights(lights, directional, spheres, shadowFlags, parameters.cullingMask);
+    ASSERT_EQ(0u, directional.size());
+    std::vector<int32_t> visible;
+    std::vector<int32_t> outside;
+    std::vector<LightScreenRect> rects(lights.size());
+    std::vector<float> fades(lights.size(), 1.0f);
+    for (size_t i = 0; i < lights.size(); ++i)
+    {
+        const Vector4f& sphere = spheres[i];
+        const float d = GetSmallestPlaneViolation(Vector3f(sphere.x, sphere.y, sphere.z),
+                                                  parameters.cullingPlanes, parameters.cullingPlaneCount);
+        if (sphere.w > d)
+        {
+            visible.push_back(static_cast<int32_t>(i));
+            ComputeLightScreenRect(*lights[i], cullingData, rects[i]);
+        }
+        else if (d < 2.0f * sphere.w)
+        {
+            outside.push_back(static_cast<int32_t>(i));
+            fades[i] = 1.0f - (d - sphere.w) / sphere.w;
+        }
+    }
+    LocalLightCullingOutput culled;
+    culled.lights = lights.data();
+    culled.spheres = spheres.data();
+    culled.visible = visible.data();
+    culled.visibleCount = static_cast<int32_t>(visible.size());
+    culled.offScreen = outside.data();
+    culled.offScreenCount = static_cast<int32_t>(outside.size());
+    culled.rects = rects.data();
+    culled.fades = fades.data();
+    CulledLightSet serial;
+    SetupCulledLightsForCamera(cullingData, culled, serial);
+
+    const CulledLightSet& joined = results.activeLights;
+    for (int group = kOnScreenSpotLights; group < kCulledLightGroupCount; ++group)
+    {
+        EXPECT_EQ(serial.groupCounts[group], joined.groupCounts[group]) << group;
+        EXPECT_GT(joined.groupCounts[group], 1u) << group;
+    }
+    ASSERT_EQ(serial.lights.size(), joined.lights.size());
+    for (size_t i = 0; i < serial.lights.size(); ++i)
+    {
+        const CulledLight& a = serial.lights[i];
+        const CulledLight& b = joined.lights[i];
+        EXPECT_EQ(a.lightData, b.lightData) << i;
+        EXPECT_EQ(a.listIndex, b.listIndex) << i;
+        EXPECT_EQ(a.type, b.type) << i;
+        EXPECT_EQ(a.onScreen, b.onScreen) << i;
+        EXPECT_EQ(a.offScreen, b.offScreen) << i;
+        EXPECT_EQ(a.screenRect, b.screenRect) << i;
+        EXPECT_EQ(a.fade, b.fade) << i;
+        EXPECT_EQ(a.shadowsVisible, b.shadowsVisible) << i;
+        EXPECT_EQ(a.intersectsNear, b.intersectsNear) << i;
+        EXPECT_EQ(a.intersectsFar, b.intersectsFar) << i;
+        EXPECT_EQ(a.worldBounds, b.worldBounds) << i;
+        EXPECT_EQ(a.sphere, b.sphere) << i;
+        EXPECT_EQ(a.hasCookie, b.hasCookie) << i;
+        EXPECT_EQ(a.lightmapState, b.lightmapState) << i;
+    }
+    ReleaseCulledLights(serial);
 }
