@@ -39,40 +39,36 @@ inline bool WantsWillRenderObject(int list, const SceneNode& node, int rendererT
     return list == kDynamicRenderers && node.gameObjectFlag != 0 && rendererType != kRendererIntermediate;
 }
 
-// The visible-list jobs of one cull. The preparation sizes the flat array
-// and cuts every list into ranges; each range writes its own slice of the
+// The visible-list jobs of one cull. Each range writes its own slice of the
 // flat array and of the collected array (at the flat offset of its first
-// node); the combine step sorts the collected nodes into the
+// node); the combine step sizes both, sorts the collected nodes into the
 // "OnWillRenderObject" list and the per-type lists and frees this record.
 struct VisibleListJobData
 {
     CullResults* results = nullptr;
-    int32_t listStart[kVisibleListCount] = {};
-    BlockRange ranges[kVisibleListCount][kMaxRangesPerList];
-    int rangeCount[kVisibleListCount] = {};
     int32_t rangeCollected[kVisibleListCount][kMaxRangesPerList] = {};
     bool typeHasCallbacks[kRendererTypeCount] = {};
 };
 
-void VisibleListPrepareJob(void* userData)
+// A list's place in the flat array and its ranges. Every job of the group
+// works them out from the culled lists (complete before the group starts), so
+// the ranges start without waiting for a job to lay them out.
+struct VisibleListLayout
 {
-    VisibleListJobData& data = *static_cast<VisibleListJobData*>(userData);
-    CullResults& results = *data.results;
-    int32_t total = 0;
-    for (int list = 0; list < kVisibleListCount; ++list)
-    {
-        data.listStart[list] = total;
-        const int32_t count = static_cast<int32_t>(results.visibleIndices[list].size());
-        data.rangeCount[list] =
-            count > 0 ? BuildJobBlockRanges(data.ranges[list], count, kMinimumNodesPerVisibleListJob) : 0;
-        total += count;
-    }
-    // Reserved for every source node on the main thread: no allocation here.
-    results.visibleSources.resize_uninitialized(static_cast<size_t>(total));
-    results.visibleCollected.resize_uninitialized(static_cast<size_t>(total));
-    const GlobalCallbacks& callbacks = GetGlobalCallbacks();
-    for (int type = 0; type < kRendererTypeCount; ++type)
-        data.typeHasCallbacks[type] = callbacks.rendererType[type].size() > 0;
+    int32_t listStart = 0;
+    int rangeCount = 0;
+    BlockRange ranges[kMaxRangesPerList];
+};
+
+VisibleListLayout LayOutVisibleList(const CullResults& results, int list)
+{
+    VisibleListLayout layout;
+    for (int before = 0; before < list; ++before)
+        layout.listStart += static_cast<int32_t>(results.visibleIndices[before].size());
+    const int32_t count = static_cast<int32_t>(results.visibleIndices[list].size());
+    layout.rangeCount =
+        count > 0 ? BuildJobBlockRanges(layout.ranges, count, kMinimumNodesPerVisibleListJob) : 0;
+    return layout;
 }
 
 void VisibleListRangeJob(void* userData, unsigned index)
@@ -80,16 +76,17 @@ void VisibleListRangeJob(void* userData, unsigned index)
     VisibleListJobData& data = *static_cast<VisibleListJobData*>(userData);
     const int list = static_cast<int>(index) / kMaxRangesPerList;
     const int range = static_cast<int>(index) % kMaxRangesPerList;
-    if (range >= data.rangeCount[list])
-        return;
     CullResults& results = *data.results;
-    const BlockRange& block = data.ranges[list][range];
+    const VisibleListLayout layout = LayOutVisibleList(results, list);
+    if (range >= layout.rangeCount)
+        return;
+    const BlockRange& block = layout.ranges[range];
     const int32_t first = static_cast<int32_t>(block.startIndex);
     const int32_t end = first + static_cast<int32_t>(block.rangeSize);
     const SceneNode* nodes = results.sources[list].nodes;
     const int32_t* indices = results.visibleIndices[list].data();
     const LODDataEntry* lodTable = results.lodData.empty() ? nullptr : results.lodData.data();
-    const int32_t flatFirst = data.listStart[list] + first;
+    const int32_t flatFirst = layout.listStart + first;
     VisibleNodeSource* out = results.visibleSources.data() + flatFirst;
     int32_t* collected = results.visibleCollected.data() + flatFirst;
     int32_t collectedCount = 0;
@@ -108,7 +105,7 @@ void VisibleListRangeJob(void* userData, unsigned index)
         const bool wantsMessage = WantsWillRenderObject(list, node, type);
         const bool hasCallbacks = type < kRendererTypeCount && data.typeHasCallbacks[type];
         if (wantsMessage || hasCallbacks)
-            collected[collectedCount++] = data.listStart[list] + i;
+            collected[collectedCount++] = layout.listStart + i;
     }
     data.rangeCollected[list][range] = collectedCount;
 }
@@ -117,15 +114,24 @@ void VisibleListCombineJob(void* userData)
 {
     VisibleListJobData* data = static_cast<VisibleListJobData*>(userData);
     CullResults& results = *data->results;
+    VisibleListLayout layouts[kVisibleListCount];
+    for (int list = 0; list < kVisibleListCount; ++list)
+        layouts[list] = LayOutVisibleList(results, list);
+    const VisibleListLayout& last = layouts[kVisibleListCount - 1];
+    const size_t total =
+        static_cast<size_t>(last.listStart) + results.visibleIndices[kVisibleListCount - 1].size();
+    // Reserved for every source node on the main thread: no allocation here.
+    results.visibleSources.resize_uninitialized(total);
+    results.visibleCollected.resize_uninitialized(total);
     const VisibleNodeSource* sources = results.visibleSources.data();
     uint32_t typeCounts[kRendererTypeCount] = {};
     // Every list is capped at the flat count on the main thread: pushes stay
     // within capacity.
     for (int list = 0; list < kVisibleListCount; ++list)
-        for (int range = 0; range < data->rangeCount[list]; ++range)
+        for (int range = 0; range < layouts[list].rangeCount; ++range)
         {
-            const int32_t* collected = results.visibleCollected.data() + data->listStart[list] +
-                                       static_cast<int32_t>(data->ranges[list][range].startIndex);
+            const int32_t* collected = results.visibleCollected.data() + layouts[list].listStart +
+                                       static_cast<int32_t>(layouts[list].ranges[range].startIndex);
             for (int32_t k = 0; k < data->rangeCollected[list][range]; ++k)
             {
                 const VisibleNodeSource& source = sources[collected[k]];
@@ -146,10 +152,10 @@ void VisibleListCombineJob(void* userData)
     results.rendererTypeOffsets[kRendererTypeCount] = offset;
     results.rendererTypeRenderers.resize_uninitialized(offset);
     for (int list = 0; list < kVisibleListCount; ++list)
-        for (int range = 0; range < data->rangeCount[list]; ++range)
+        for (int range = 0; range < layouts[list].rangeCount; ++range)
         {
-            const int32_t* collected = results.visibleCollected.data() + data->listStart[list] +
-                                       static_cast<int32_t>(data->ranges[list][range].startIndex);
+            const int32_t* collected = results.visibleCollected.data() + layouts[list].listStart +
+                                       static_cast<int32_t>(layouts[list].ranges[range].startIndex);
             for (int32_t k = 0; k < data->rangeCollected[list][range]; ++k)
             {
                 BaseRenderer* renderer = sources[collected[k]].renderer;
@@ -201,11 +207,12 @@ void ScheduleVisibleListJobs(CullResults& results)
 
     VisibleListJobData* data = ORVEX_NEW(VisibleListJobData, kMemTempJobAlloc)();
     data->results = &results;
-    JobWaitHandle prepared;
-    ScheduleJobDepends(prepared, &VisibleListPrepareJob, data, results.sceneCullingFence);
+    const GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    for (int type = 0; type < kRendererTypeCount; ++type)
+        data->typeHasCallbacks[type] = callbacks.rendererType[type].size() > 0;
     ScheduleJobForEachDepends(results.visibleListFence, &VisibleListRangeJob, data,
-                              static_cast<uint32_t>(kVisibleListCount * kMaxRangesPerList), prepared,
-                              &VisibleListCombineJob);
+                              static_cast<uint32_t>(kVisibleListCount * kMaxRangesPerList),
+                              results.sceneCullingFence, &VisibleListCombineJob);
 }
 
 // Renderers removed by the after-culling callbacks (pending from index
