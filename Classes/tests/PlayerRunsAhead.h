@@ -2,8 +2,9 @@
 // Each run is planned under a name with the maker that makes it and whether
 // the process's selected tests will ask for it. The first ask starts every
 // selected run (the asked one first), each on a thread of its own, with at
-// most a few players at a time in the order they started; each ask then
-// waits for its own run only. A run is made once and kept for the process.
+// most a few players at a time (kAtOnce) in the order they started; each
+// ask then waits for its own run only. A run is made once and kept for the
+// process.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -53,7 +54,15 @@ public:
         bool selected = false;
     };
 
-    explicit RunsAhead(std::vector<Planned> planned, int atOnce = 3) : m_AtOnce(atOnce < 1 ? 1 : atOnce)
+    // Under ThreadSanitizer a player takes several times the memory: two at
+    // a time there.
+#if defined(__SANITIZE_THREAD__)
+    static constexpr int kAtOnce = 2;
+#else
+    static constexpr int kAtOnce = 3;
+#endif
+
+    explicit RunsAhead(std::vector<Planned> planned, int atOnce = kAtOnce) : m_AtOnce(atOnce < 1 ? 1 : atOnce)
     {
         for (Planned& run : planned)
             m_Order.push_back(run.name), m_Planned.emplace(run.name, std::move(run));
