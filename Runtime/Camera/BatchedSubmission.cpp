@@ -199,7 +199,9 @@ void DrawAlone(GfxDevice& device, const DrawItem& item, const BatchMesh& mesh,
 {
     if (properties != nullptr)
         device.SetShaderPropertiesCopied(*properties);
-    device.SetWorldMatrixAndType(item.worldMatrix, 0);
+    // The item's own transform type: a mirrored object drawn alone keeps
+    // its reversed winding.
+    device.SetWorldMatrixAndType(item.worldMatrix, item.renderLoopData);
     const DrawBuffersRange range = ToDrawRange(GetSubMeshDrawRange(*mesh.subMesh, false));
     device.DrawBuffers(mesh.buffers.indexBuffer, mesh.buffers.vertexStreams, mesh.buffers.vertexStreamCount,
                        &range, 1, mesh.buffers.vertexDecl, pass);

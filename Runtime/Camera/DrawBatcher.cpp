@@ -67,7 +67,8 @@ void DrawBatcher::AddRenderer(BaseRenderer& renderer, const TransformInfo& trans
     // Built in place from its fields: a default-constructed item would
     // first be cleared and given an identity matrix, only to be overwritten.
     m_Pending.emplace_back(transform.worldMatrix, AsDrawItemRenderer(renderer), int32_t(-1),
-                           int32_t(subsetIndex), uint32_t(0), transform.transformType);
+                           int32_t(subsetIndex), DrawItemFlagsOf(transform.transformType),
+                           transform.transformType);
     m_PendingRenderers.push_back(&renderer);
 }
 
@@ -109,7 +110,7 @@ void DrawBatcher::AddNode(int nodeIndex, int subsetIndex, const AppliedPass& pas
         return;
     }
     m_Pending.emplace_back(node.worldMatrix, static_cast<DrawItemRenderer*>(nullptr), int32_t(nodeIndex),
-                           int32_t(subsetIndex), uint32_t(0), node.transformType);
+                           int32_t(subsetIndex), DrawItemFlagsOf(node.transformType), node.transformType);
     m_PendingRenderers.push_back(nullptr);
 }
 

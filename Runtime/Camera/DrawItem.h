@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Gfx/VertexData/MeshVertexFormat.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
@@ -132,6 +133,14 @@ enum DrawItemFlags : uint32_t
     // Never batch this item dynamically.
     kDrawItemDontBatch = 4,
 };
+
+// The flags of an item of that transform type: a mirrored object (an odd
+// number of negative scale axes) is not batched, since its vertices in world
+// space would wind the other way.
+inline uint32_t DrawItemFlagsOf(int32_t transformType)
+{
+    return (transformType & kOddNegativeScaleTransform) != 0 ? kDrawItemDontBatch : 0u;
+}
 
 // One object of a run drawn with one material pass, filled by the render loop.
 struct DrawItem

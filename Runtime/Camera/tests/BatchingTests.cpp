@@ -222,6 +222,34 @@ TEST_F(BatchingTest, AnUnbatchableItemEndsTheBatchAndDrawsAlone)
     EXPECT_EQ(m_Device.draws.size(), 2u);
 }
 
+// A mirrored object (its transform type's odd-negative-scale bit) is kept
+// out of the batch and drawn alone with its own transform type, so that its
+// winding stays reversed; the items around it batch as before.
+TEST_F(BatchingTest, AMirroredItemDrawsAloneWithItsReversedWinding)
+{
+    Mesh& mesh = TriangleMesh(30);
+    for (int i = 0; i < 4; ++i)
+    {
+        const int32_t transformType = i == 2 ? kOddNegativeScaleTransform : 0;
+        Item(Renderer(&mesh), float(i), DrawItemFlagsOf(transformType)).renderLoopData = transformType;
+    }
+    Submit();
+    EXPECT_EQ(m_Device.Count("DynamicBatchMesh"), 2);
+    ASSERT_EQ(m_Device.draws.size(), 3u);
+    // The odd-negative-scale state of each draw, in order: the batch, the
+    // mirrored item, the last item.
+    std::vector<int64_t> windings;
+    int64_t odd = 0;
+    for (const RecordingGfxDevice::Call& call : m_Device.Calls())
+    {
+        if (call.name == "SetOddNegativeScale")
+            odd = call.a;
+        else if (call.name == "DrawBuffers")
+            windings.push_back(odd);
+    }
+    EXPECT_EQ(windings, (std::vector<int64_t>{0, 1, 0}));
+}
+
 TEST_F(BatchingTest, StripsAreJoinedAndPadded)
 {
     Mesh& odd = NewMesh(5, kPrimitiveTriangleStrip, {0, 1, 2, 3, 4});
