@@ -29,11 +29,14 @@ struct CascadeLaneInput
 };
 
 // The planes of a CascadeLaneInput spread into lanes, made once and read by
-// any number of calls: raw storage that only the wide unit interprets.
+// any number of calls: raw storage that only the wide unit interprets. The
+// cascades' planes share few normals (the slices' near and far planes, the
+// silhouette planes along the light), so each distinct normal and absolute
+// normal is spread, and tested, once for all the planes that have it.
 struct CascadeLanePlanes
 {
-    static constexpr size_t kPlaneBytes = 7 * 32;
-    alignas(32) unsigned char storage[kCascadeLaneMaxCascades * kCascadeLaneMaxPlanes * kPlaneBytes];
+    static constexpr size_t kBytes = 10240;
+    alignas(32) unsigned char storage[kBytes];
 };
 
 // True when the wide test can run here.
