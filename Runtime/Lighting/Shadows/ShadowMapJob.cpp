@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <vector>
 
@@ -62,6 +63,9 @@ void DestroyHeader(ShadowMapJobHeader* header)
 // Casters culled at once while they are gathered: enough to make a call's
 // set-up small beside its work, few enough to stay in the first-level cache.
 constexpr int kGatherCullBatch = 64;
+// How many nodes ahead the gathering asks for a node's lines: it waits on
+// each node's first reads otherwise.
+constexpr size_t kNodeFetchDistance = 4;
 
 // The caster parts of every node of the queue (step 2 of the set-up). With
 // a culler each caster's cascade mask is made as it is gathered, a batch at a
@@ -88,6 +92,17 @@ void GatherCasterParts(ShadowMapJobHeader& header, const CascadeCasterCuller* cu
     RenderNodeQueue& queue = header.nodes;
     for (size_t n = 0; n < queue.nodes.size(); ++n)
     {
+        if (n + kNodeFetchDistance < queue.nodes.size())
+        {
+            // The lines the gathering reads: the node's head, its material
+            // count, its box and its offsets.
+            const unsigned char* ahead =
+                reinterpret_cast<const unsigned char*>(&queue.nodes[n + kNodeFetchDistance]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + offsetof(RenderNode, materialCount));
+            __builtin_prefetch(ahead + offsetof(RenderNode, worldBounds));
+            __builtin_prefetch(ahead + offsetof(RenderNode, subsetIndicesOffset));
+        }
         const RenderNode& node = queue.nodes[n];
         const RenderNodeMaterial* materials = queue.GetMaterials(node);
         const int32_t* subsets = queue.GetSubsetIndices(node);
