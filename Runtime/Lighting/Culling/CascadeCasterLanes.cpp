@@ -26,21 +26,21 @@ using namespace box_plane_lanes;
 
 constexpr int kMaxLanePlanes = kCascadeLaneMaxCascades * kCascadeLaneMaxPlanes;
 
-// The used cascades' planes as the test reads them: each distinct normal and
+// The used cascades' planes as the test reads them, in runs that share a
+// normal and an absolute normal (the slices' near and far planes, the
+// silhouette planes along the light): each run's normal and each distinct
 // absolute normal once, in all eight lanes, and each plane as its distance
-// and the indices of its two; cascade k's planes end at planeEnds[k] (an
-// unused cascade has none).
+// and its cascade's bit in every lane. Run r's planes end at runEnds[r].
 struct LaneProgram
 {
     __m256 normals[kMaxLanePlanes][3];
     __m256 absNormals[kMaxLanePlanes][3];
     __m256 distances[kMaxLanePlanes];
-    int normalCount;
+    __m256 cascadeBits[kMaxLanePlanes];
+    int runCount;
     int absNormalCount;
-    int planeCount;
-    uint8_t normalOf[kMaxLanePlanes];
-    uint8_t absNormalOf[kMaxLanePlanes];
-    int planeEnds[kCascadeLaneMaxCascades];
+    uint8_t absNormalOfRun[kMaxLanePlanes];
+    uint8_t runEnds[kMaxLanePlanes];
 };
 static_assert(sizeof(LaneProgram) <= CascadeLanePlanes::kBytes && alignof(LaneProgram) <= 32,
               "the lane program fits its storage");
@@ -75,8 +75,7 @@ __m256 LaneDot(const __m256 n[3], __m256 x, __m256 y, __m256 z)
 
 // Kept in its caller's loop: called apart it reloaded the program's
 // addresses for every group.
-[[gnu::always_inline]] inline void CullGroup(uint8_t* first, size_t stride, int cascadeCount,
-                                             const LaneProgram& program)
+[[gnu::always_inline]] inline void CullGroup(uint8_t* first, size_t stride, const LaneProgram& program)
 {
     // Record j sits in lane j: records 0-3 in the low half, 4-7 in the high.
     __m256 a[4];
@@ -93,31 +92,29 @@ __m256 LaneDot(const __m256 n[3], __m256 x, __m256 y, __m256 z)
     Transpose(a[0], a[1], a[2], a[3], cx, cy, cz, unused);
     Transpose(b[0], b[1], b[2], b[3], ex, ey, ez, unused);
 
-    // Each plane's value is formed as the one-box test forms it,
-    // ((n.c + d) + |n|.e) with the sums from x to z, so the masks are the
-    // same; every plane is tested, which costs less than the branches that
-    // would skip some.
-    __m256 dots[kMaxLanePlanes];
-    __m256 extents[kMaxLanePlanes];
-    for (int i = 0; i < program.normalCount; ++i)
-        dots[i] = LaneDot(program.normals[i], cx, cy, cz);
+    // The one-box test culls where ((n.c + d) + |n|.e) < 0, the sums from x
+    // to z. With round-to-nearest and no flush to zero, a rounded sum a + b
+    // is below zero exactly when a < -b, so comparing (n.c + d) with
+    // -(|n|.e) gives the same answers, and each run's n.c and each absolute
+    // normal's -(|n|.e) are formed once. Every plane is tested, which costs
+    // less than the branches that would skip some.
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    __m256 negatedExtents[kMaxLanePlanes];
     for (int i = 0; i < program.absNormalCount; ++i)
-        extents[i] = LaneDot(program.absNormals[i], ex, ey, ez);
+        negatedExtents[i] = _mm256_xor_ps(LaneDot(program.absNormals[i], ex, ey, ez), sign);
     // Lane j of `cleared` holds the bits of the cascades caster j lies outside.
-    const __m256 zero = _mm256_setzero_ps();
-    __m256 cleared = zero;
+    __m256 cleared = _mm256_setzero_ps();
     int p = 0;
-    for (int k = 0; k < cascadeCount; ++k)
+    for (int r = 0; r < program.runCount; ++r)
     {
-        __m256 outside = zero;
-        for (; p < program.planeEnds[k]; ++p)
+        const __m256 dot = LaneDot(program.normals[r], cx, cy, cz);
+        const __m256 negatedExtent = negatedExtents[program.absNormalOfRun[r]];
+        for (; p < program.runEnds[r]; ++p)
         {
-            const __m256 value = _mm256_add_ps(_mm256_add_ps(dots[program.normalOf[p]], program.distances[p]),
-                                               extents[program.absNormalOf[p]]);
-            outside = _mm256_or_ps(outside, _mm256_cmp_ps(value, zero, _CMP_LT_OS));
+            const __m256 outside =
+                _mm256_cmp_ps(_mm256_add_ps(dot, program.distances[p]), negatedExtent, _CMP_LT_OS);
+            cleared = _mm256_or_ps(cleared, _mm256_and_ps(outside, program.cascadeBits[p]));
         }
-        cleared =
-            _mm256_or_ps(cleared, _mm256_and_ps(outside, _mm256_castsi256_ps(_mm256_set1_epi32(1 << k))));
     }
     alignas(32) float clearedLanes[8];
     _mm256_store_ps(clearedLanes, cleared);
@@ -137,43 +134,73 @@ __m256 LaneDot(const __m256 n[3], __m256 x, __m256 y, __m256 z)
 void SpreadCascadeLanePlanes(const CascadeLaneInput& input, CascadeLanePlanes& out)
 {
     LaneProgram& program = *::new (static_cast<void*>(out.storage)) LaneProgram;
+    // Each plane's run (its normal and absolute normal), then the planes placed run by run.
     float normals[kMaxLanePlanes][3];
     float absNormals[kMaxLanePlanes][3];
-    program.normalCount = 0;
+    int normalCount = 0;
+    int runNormal[kMaxLanePlanes];
+    int runPlanes[kMaxLanePlanes] = {};
+    const CascadePlaneValues* planes[kMaxLanePlanes];
+    int planeCascade[kMaxLanePlanes];
+    int planeRun[kMaxLanePlanes];
+    int planeCount = 0;
+    program.runCount = 0;
     program.absNormalCount = 0;
-    program.planeCount = 0;
     for (int k = 0; k < input.cascadeCount; ++k)
     {
-        program.planeEnds[k] = program.planeCount;
         if (!input.used[k])
             continue;
-        program.planeEnds[k] += input.planeCounts[k];
         for (int p = 0; p < input.planeCounts[k]; ++p)
         {
             const CascadePlaneValues& plane = input.planes[k][p];
             const float normal[3] = {plane.x, plane.y, plane.z};
             const float absNormal[3] = {plane.absX, plane.absY, plane.absZ};
-            const int i = program.planeCount++;
-            program.normalOf[i] = static_cast<uint8_t>(FindOrAdd(normals, program.normalCount, normal));
-            program.absNormalOf[i] =
-                static_cast<uint8_t>(FindOrAdd(absNormals, program.absNormalCount, absNormal));
-            program.distances[i] = _mm256_set1_ps(plane.distance);
+            const int normalIndex = FindOrAdd(normals, normalCount, normal);
+            const int absIndex = FindOrAdd(absNormals, program.absNormalCount, absNormal);
+            int run = 0;
+            while (run < program.runCount &&
+                   (runNormal[run] != normalIndex || program.absNormalOfRun[run] != absIndex))
+                ++run;
+            if (run == program.runCount)
+            {
+                runNormal[run] = normalIndex;
+                program.absNormalOfRun[run] = static_cast<uint8_t>(absIndex);
+                ++program.runCount;
+            }
+            ++runPlanes[run];
+            planes[planeCount] = &plane;
+            planeCascade[planeCount] = k;
+            planeRun[planeCount] = run;
+            ++planeCount;
         }
     }
-    for (int i = 0; i < program.normalCount; ++i)
+    int fill[kMaxLanePlanes];
+    int end = 0;
+    for (int r = 0; r < program.runCount; ++r)
+    {
+        fill[r] = end;
+        end += runPlanes[r];
+        program.runEnds[r] = static_cast<uint8_t>(end);
         for (int axis = 0; axis < 3; ++axis)
-            program.normals[i][axis] = _mm256_set1_ps(normals[i][axis]);
+            program.normals[r][axis] = _mm256_set1_ps(normals[runNormal[r]][axis]);
+    }
+    for (int i = 0; i < planeCount; ++i)
+    {
+        const int slot = fill[planeRun[i]]++;
+        program.distances[slot] = _mm256_set1_ps(planes[i]->distance);
+        program.cascadeBits[slot] = _mm256_castsi256_ps(_mm256_set1_epi32(1 << planeCascade[i]));
+    }
     for (int i = 0; i < program.absNormalCount; ++i)
         for (int axis = 0; axis < 3; ++axis)
             program.absNormals[i][axis] = _mm256_set1_ps(absNormals[i][axis]);
 }
 
 void CullCascadeCasterGroupsWide(uint8_t* records, size_t stride, size_t groupCount,
-                                 const CascadeLaneInput& input, const CascadeLanePlanes& planes)
+                                 const CascadeLanePlanes& planes)
 {
     const LaneProgram& program = Program(planes);
     for (size_t g = 0; g < groupCount; ++g)
-        CullGroup(records + g * 8 * stride, stride, input.cascadeCount, program);
+        CullGroup(records + g * 8 * stride, stride, program);
 }
 
 #if defined(__clang__)
@@ -196,8 +223,6 @@ bool HasWideCascadeCasterTest()
 
 void SpreadCascadeLanePlanes(const CascadeLaneInput&, CascadeLanePlanes&) {}
 
-void CullCascadeCasterGroupsWide(uint8_t*, size_t, size_t, const CascadeLaneInput&, const CascadeLanePlanes&)
-{
-}
+void CullCascadeCasterGroupsWide(uint8_t*, size_t, size_t, const CascadeLanePlanes&) {}
 
 #endif

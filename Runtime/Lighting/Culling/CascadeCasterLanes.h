@@ -32,10 +32,11 @@ struct CascadeLaneInput
 // any number of calls: raw storage that only the wide unit interprets. The
 // cascades' planes share few normals (the slices' near and far planes, the
 // silhouette planes along the light), so each distinct normal and absolute
-// normal is spread, and tested, once for all the planes that have it.
+// normal is spread, and its products formed, once for all the planes that
+// have it.
 struct CascadeLanePlanes
 {
-    static constexpr size_t kBytes = 10240;
+    static constexpr size_t kBytes = 11264;
     alignas(32) unsigned char storage[kBytes];
 };
 
@@ -49,9 +50,9 @@ void SpreadCascadeLanePlanes(const CascadeLaneInput& input, CascadeLanePlanes& o
 // For the first groupCount * 8 casters: a caster's record starts at
 // records + i * stride (bytes) with its box centre and extent (six floats)
 // followed by its 32-bit cascade mask, which holds the bits still to test.
-// Clears each caster's bit of every used cascade whose planes it lies outside;
-// each plane value is formed in the order of the one-caster test, so the masks
-// are the same. `planes` is `input` spread by SpreadCascadeLanePlanes. Only
-// call when HasWideCascadeCasterTest().
+// Clears each caster's bit of every used cascade whose planes it lies outside,
+// with the answers of the one-caster test, so the masks are the same.
+// `planes` is a CascadeLaneInput spread by SpreadCascadeLanePlanes. Only call
+// when HasWideCascadeCasterTest().
 void CullCascadeCasterGroupsWide(uint8_t* records, size_t stride, size_t groupCount,
-                                 const CascadeLaneInput& input, const CascadeLanePlanes& planes);
+                                 const CascadeLanePlanes& planes);

@@ -695,7 +695,7 @@ void CullCascadeCasterBatch(const CascadeCasterCuller& culler, ShadowCasterCasca
             for (int j = 0; j < wide; ++j)
                 casters[j].cascadeMask = (1u << culler.cascadeCount) - 1u;
         CullCascadeCasterGroupsWide(reinterpret_cast<uint8_t*>(casters), sizeof(ShadowCasterCascadeRecord),
-                                    static_cast<size_t>(wide / 8), culler.laneInput, culler.widePlanes);
+                                    static_cast<size_t>(wide / 8), culler.widePlanes);
         i = wide;
     }
 #if defined(__SSE2__)

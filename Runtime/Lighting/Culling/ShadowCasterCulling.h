@@ -107,7 +107,7 @@ void CullCascadeCasters(ShadowCasterCascadeRecord* casters, int casterCount,
 
 // The same culling made ready once (the cascades' planes, already in lanes,
 // and their split spheres in light space) for casters handed over in batches
-// of any size: a caster's mask does not depend on its batch. About 15 KB:
+// of any size: a caster's mask does not depend on its batch. About 16 KB:
 // one a set-up, on the stack; only PrepareCascadeCasterCulling fills it.
 struct CascadeCasterCuller
 {
