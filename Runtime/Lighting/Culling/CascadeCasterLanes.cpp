@@ -73,8 +73,38 @@ __m256 LaneDot(const __m256 n[3], __m256 x, __m256 y, __m256 z)
                          _mm256_mul_ps(n[2], z));
 }
 
-// Kept in its caller's loop: called apart it reloaded the program's
+// Lane j of the result holds the bits of the cascades box j lies outside.
+// Kept in its callers' loops: called apart it reloaded the program's
 // addresses for every group.
+[[gnu::always_inline]] inline __m256 ClearedLanes(__m256 cx, __m256 cy, __m256 cz, __m256 ex, __m256 ey,
+                                                  __m256 ez, const LaneProgram& program)
+{
+    // The one-box test culls where ((n.c + d) + |n|.e) < 0, the sums from x
+    // to z. With round-to-nearest and no flush to zero, a rounded sum a + b
+    // is below zero exactly when a < -b, so comparing (n.c + d) with
+    // -(|n|.e) gives the same answers, and each run's n.c and each absolute
+    // normal's -(|n|.e) are formed once. Every plane is tested, which costs
+    // less than the branches that would skip some.
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    __m256 negatedExtents[kMaxLanePlanes];
+    for (int i = 0; i < program.absNormalCount; ++i)
+        negatedExtents[i] = _mm256_xor_ps(LaneDot(program.absNormals[i], ex, ey, ez), sign);
+    __m256 cleared = _mm256_setzero_ps();
+    int p = 0;
+    for (int r = 0; r < program.runCount; ++r)
+    {
+        const __m256 dot = LaneDot(program.normals[r], cx, cy, cz);
+        const __m256 negatedExtent = negatedExtents[program.absNormalOfRun[r]];
+        for (; p < program.runEnds[r]; ++p)
+        {
+            const __m256 outside =
+                _mm256_cmp_ps(_mm256_add_ps(dot, program.distances[p]), negatedExtent, _CMP_LT_OS);
+            cleared = _mm256_or_ps(cleared, _mm256_and_ps(outside, program.cascadeBits[p]));
+        }
+    }
+    return cleared;
+}
+
 [[gnu::always_inline]] inline void CullGroup(uint8_t* first, size_t stride, const LaneProgram& program)
 {
     // Record j sits in lane j: records 0-3 in the low half, 4-7 in the high.
@@ -92,30 +122,7 @@ __m256 LaneDot(const __m256 n[3], __m256 x, __m256 y, __m256 z)
     Transpose(a[0], a[1], a[2], a[3], cx, cy, cz, unused);
     Transpose(b[0], b[1], b[2], b[3], ex, ey, ez, unused);
 
-    // The one-box test culls where ((n.c + d) + |n|.e) < 0, the sums from x
-    // to z. With round-to-nearest and no flush to zero, a rounded sum a + b
-    // is below zero exactly when a < -b, so comparing (n.c + d) with
-    // -(|n|.e) gives the same answers, and each run's n.c and each absolute
-    // normal's -(|n|.e) are formed once. Every plane is tested, which costs
-    // less than the branches that would skip some.
-    const __m256 sign = _mm256_set1_ps(-0.0f);
-    __m256 negatedExtents[kMaxLanePlanes];
-    for (int i = 0; i < program.absNormalCount; ++i)
-        negatedExtents[i] = _mm256_xor_ps(LaneDot(program.absNormals[i], ex, ey, ez), sign);
-    // Lane j of `cleared` holds the bits of the cascades caster j lies outside.
-    __m256 cleared = _mm256_setzero_ps();
-    int p = 0;
-    for (int r = 0; r < program.runCount; ++r)
-    {
-        const __m256 dot = LaneDot(program.normals[r], cx, cy, cz);
-        const __m256 negatedExtent = negatedExtents[program.absNormalOfRun[r]];
-        for (; p < program.runEnds[r]; ++p)
-        {
-            const __m256 outside =
-                _mm256_cmp_ps(_mm256_add_ps(dot, program.distances[p]), negatedExtent, _CMP_LT_OS);
-            cleared = _mm256_or_ps(cleared, _mm256_and_ps(outside, program.cascadeBits[p]));
-        }
-    }
+    const __m256 cleared = ClearedLanes(cx, cy, cz, ex, ey, ez, program);
     alignas(32) float clearedLanes[8];
     _mm256_store_ps(clearedLanes, cleared);
     for (int j = 0; j < 8; ++j)
@@ -201,6 +208,21 @@ void CullCascadeCasterGroupsWide(uint8_t* records, size_t stride, size_t groupCo
     const LaneProgram& program = Program(planes);
     for (size_t g = 0; g < groupCount; ++g)
         CullGroup(records + g * 8 * stride, stride, program);
+}
+
+void CullCascadeCasterLaneGroupsWide(CascadeCasterLanes& lanes, size_t groupCount,
+                                     const CascadeLanePlanes& planes)
+{
+    const LaneProgram& program = Program(planes);
+    for (size_t first = 0; first < groupCount * 8; first += 8)
+    {
+        const __m256 cleared = ClearedLanes(
+            _mm256_load_ps(lanes.centreX + first), _mm256_load_ps(lanes.centreY + first),
+            _mm256_load_ps(lanes.centreZ + first), _mm256_load_ps(lanes.extentX + first),
+            _mm256_load_ps(lanes.extentY + first), _mm256_load_ps(lanes.extentZ + first), program);
+        float* masks = reinterpret_cast<float*>(lanes.masks + first);
+        _mm256_store_ps(masks, _mm256_andnot_ps(cleared, _mm256_load_ps(masks)));
+    }
 }
 
 #if defined(__clang__)

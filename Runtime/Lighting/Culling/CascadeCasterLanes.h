@@ -56,3 +56,22 @@ void SpreadCascadeLanePlanes(const CascadeLaneInput& input, CascadeLanePlanes& o
 // when HasWideCascadeCasterTest().
 void CullCascadeCasterGroupsWide(uint8_t* records, size_t stride, size_t groupCount,
                                  const CascadeLanePlanes& planes);
+
+// Up to kCascadeLaneBatch casters by lanes: their boxes' centres and extents
+// axis by axis, and their cascade masks.
+constexpr int kCascadeLaneBatch = 64;
+struct CascadeCasterLanes
+{
+    alignas(32) float centreX[kCascadeLaneBatch];
+    alignas(32) float centreY[kCascadeLaneBatch];
+    alignas(32) float centreZ[kCascadeLaneBatch];
+    alignas(32) float extentX[kCascadeLaneBatch];
+    alignas(32) float extentY[kCascadeLaneBatch];
+    alignas(32) float extentZ[kCascadeLaneBatch];
+    alignas(32) uint32_t masks[kCascadeLaneBatch];
+};
+
+// The same test for the first groupCount * 8 casters of `lanes`, their masks
+// holding the bits still to test. Only call when HasWideCascadeCasterTest().
+void CullCascadeCasterLaneGroupsWide(CascadeCasterLanes& lanes, size_t groupCount,
+                                     const CascadeLanePlanes& planes);

@@ -137,3 +137,6 @@ bool PrepareCascadeCasterCulling(const ShadowCascadeRecord* cascades, int cascad
 // Gives each of the casters the mask of the cascades it can reach.
 void CullCascadeCasterBatch(const CascadeCasterCuller& culler, ShadowCasterCascadeRecord* casters,
                             int casterCount);
+// The same for the first casterCount (at most kCascadeLaneBatch) casters of
+// `lanes`, whose masks it sets.
+void CullCascadeCasterLanes(const CascadeCasterCuller& culler, CascadeCasterLanes& lanes, int casterCount);
