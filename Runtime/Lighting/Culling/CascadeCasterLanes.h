@@ -29,11 +29,15 @@ struct CascadeLaneInput
 };
 
 // The planes of a CascadeLaneInput spread into lanes, made once and read by
-// any number of calls: raw storage that only the wide unit interprets.
+// any number of calls: raw storage that only the wide unit interprets. The
+// cascades' planes share few normals (the slices' near and far planes, the
+// silhouette planes along the light), so each distinct normal and absolute
+// normal is spread, and its products formed, once for all the planes that
+// have it.
 struct CascadeLanePlanes
 {
-    static constexpr size_t kPlaneBytes = 7 * 32;
-    alignas(32) unsigned char storage[kCascadeLaneMaxCascades * kCascadeLaneMaxPlanes * kPlaneBytes];
+    static constexpr size_t kBytes = 11264;
+    alignas(32) unsigned char storage[kBytes];
 };
 
 // True when the wide test can run here.
@@ -46,9 +50,28 @@ void SpreadCascadeLanePlanes(const CascadeLaneInput& input, CascadeLanePlanes& o
 // For the first groupCount * 8 casters: a caster's record starts at
 // records + i * stride (bytes) with its box centre and extent (six floats)
 // followed by its 32-bit cascade mask, which holds the bits still to test.
-// Clears each caster's bit of every used cascade whose planes it lies outside;
-// each plane value is formed in the order of the one-caster test, so the masks
-// are the same. `planes` is `input` spread by SpreadCascadeLanePlanes. Only
-// call when HasWideCascadeCasterTest().
+// Clears each caster's bit of every used cascade whose planes it lies outside,
+// with the answers of the one-caster test, so the masks are the same.
+// `planes` is a CascadeLaneInput spread by SpreadCascadeLanePlanes. Only call
+// when HasWideCascadeCasterTest().
 void CullCascadeCasterGroupsWide(uint8_t* records, size_t stride, size_t groupCount,
-                                 const CascadeLaneInput& input, const CascadeLanePlanes& planes);
+                                 const CascadeLanePlanes& planes);
+
+// Up to kCascadeLaneBatch casters by lanes: their boxes' centres and extents
+// axis by axis, and their cascade masks.
+constexpr int kCascadeLaneBatch = 64;
+struct CascadeCasterLanes
+{
+    alignas(32) float centreX[kCascadeLaneBatch];
+    alignas(32) float centreY[kCascadeLaneBatch];
+    alignas(32) float centreZ[kCascadeLaneBatch];
+    alignas(32) float extentX[kCascadeLaneBatch];
+    alignas(32) float extentY[kCascadeLaneBatch];
+    alignas(32) float extentZ[kCascadeLaneBatch];
+    alignas(32) uint32_t masks[kCascadeLaneBatch];
+};
+
+// The same test for the first groupCount * 8 casters of `lanes`, their masks
+// holding the bits still to test. Only call when HasWideCascadeCasterTest().
+void CullCascadeCasterLaneGroupsWide(CascadeCasterLanes& lanes, size_t groupCount,
+                                     const CascadeLanePlanes& planes);

@@ -695,7 +695,7 @@ void CullCascadeCasterBatch(const CascadeCasterCuller& culler, ShadowCasterCasca
             for (int j = 0; j < wide; ++j)
                 casters[j].cascadeMask = (1u << culler.cascadeCount) - 1u;
         CullCascadeCasterGroupsWide(reinterpret_cast<uint8_t*>(casters), sizeof(ShadowCasterCascadeRecord),
-                                    static_cast<size_t>(wide / 8), culler.laneInput, culler.widePlanes);
+                                    static_cast<size_t>(wide / 8), culler.widePlanes);
         i = wide;
     }
 #if defined(__SSE2__)
@@ -723,6 +723,41 @@ void CullCascadeCasterBatch(const CascadeCasterCuller& culler, ShadowCasterCasca
                     !TestAABBAgainstPlanes(box, culler.planes[k], culler.planeCounts[k]))
                     mask &= ~(1u << k);
         caster.cascadeMask = mask;
+    }
+}
+
+void CullCascadeCasterLanes(const CascadeCasterCuller& culler, CascadeCasterLanes& lanes, int casterCount)
+{
+    const auto box = [&](int j)
+    {
+        return AABB(Vector3f(lanes.centreX[j], lanes.centreY[j], lanes.centreZ[j]),
+                    Vector3f(lanes.extentX[j], lanes.extentY[j], lanes.extentZ[j]));
+    };
+    if (!culler.wide)
+    {
+        ShadowCasterCascadeRecord records[kCascadeLaneBatch];
+        for (int j = 0; j < casterCount; ++j)
+            records[j].worldAABB = box(j);
+        CullCascadeCasterBatch(culler, records, casterCount);
+        for (int j = 0; j < casterCount; ++j)
+            lanes.masks[j] = records[j].cascadeMask;
+        return;
+    }
+    if (culler.stableFit)
+        for (int j = 0; j < casterCount; ++j)
+            lanes.masks[j] = StableFitMask(culler, box(j));
+    else
+        for (int j = 0; j < casterCount; ++j)
+            lanes.masks[j] = (1u << culler.cascadeCount) - 1u;
+    const int wide = casterCount & ~7;
+    CullCascadeCasterLaneGroupsWide(lanes, static_cast<size_t>(wide / 8), culler.widePlanes);
+    for (int i = wide; i < casterCount; ++i)
+    {
+        const AABB caster = box(i);
+        for (int k = 0; k < culler.cascadeCount; ++k)
+            if (culler.cascades[k].used && (lanes.masks[i] & (1u << k)) != 0 &&
+                !TestAABBAgainstPlanes(caster, culler.planes[k], culler.planeCounts[k]))
+                lanes.masks[i] &= ~(1u << k);
     }
 }
 

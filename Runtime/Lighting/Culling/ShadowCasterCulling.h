@@ -107,7 +107,7 @@ void CullCascadeCasters(ShadowCasterCascadeRecord* casters, int casterCount,
 
 // The same culling made ready once (the cascades' planes, already in lanes,
 // and their split spheres in light space) for casters handed over in batches
-// of any size: a caster's mask does not depend on its batch. About 14 KB:
+// of any size: a caster's mask does not depend on its batch. About 16 KB:
 // one a set-up, on the stack; only PrepareCascadeCasterCulling fills it.
 struct CascadeCasterCuller
 {
@@ -137,3 +137,6 @@ bool PrepareCascadeCasterCulling(const ShadowCascadeRecord* cascades, int cascad
 // Gives each of the casters the mask of the cascades it can reach.
 void CullCascadeCasterBatch(const CascadeCasterCuller& culler, ShadowCasterCascadeRecord* casters,
                             int casterCount);
+// The same for the first casterCount (at most kCascadeLaneBatch) casters of
+// `lanes`, whose masks it sets.
+void CullCascadeCasterLanes(const CascadeCasterCuller& culler, CascadeCasterLanes& lanes, int casterCount);

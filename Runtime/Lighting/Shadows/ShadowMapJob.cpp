@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <vector>
 
@@ -61,21 +62,24 @@ void DestroyHeader(ShadowMapJobHeader* header)
 
 // Casters culled at once while they are gathered: enough to make a call's
 // set-up small beside its work, few enough to stay in the first-level cache.
-constexpr int kGatherCullBatch = 64;
+constexpr int kGatherCullBatch = kCascadeLaneBatch;
+// How many nodes ahead the gathering asks for a node's lines: it waits on
+// each node's first reads otherwise.
+constexpr size_t kNodeFetchDistance = 4;
 
 // The caster parts of every node of the queue (step 2 of the set-up). With
 // a culler each caster's cascade mask is made as it is gathered, a batch at a
-// time, while its box is at hand: nothing is copied out for the culling.
+// time, its box put in the batch's lanes while it is at hand.
 void GatherCasterParts(ShadowMapJobHeader& header, const CascadeCasterCuller* culler)
 {
-    ShadowCasterCascadeRecord batch[kGatherCullBatch];
+    CascadeCasterLanes batch;
     int batched = 0;
     const auto cullBatch = [&]()
     {
-        CullCascadeCasterBatch(*culler, batch, batched);
+        CullCascadeCasterLanes(*culler, batch, batched);
         ShadowCasterNodeRecord* records = header.casters.end() - batched;
         for (int j = 0; j < batched; ++j)
-            records[j].cascadeMask = batch[j].cascadeMask;
+            records[j].cascadeMask = batch.masks[j];
         batched = 0;
     };
     Shader* replacement = header.cullData.replacementShader;
@@ -88,6 +92,17 @@ void GatherCasterParts(ShadowMapJobHeader& header, const CascadeCasterCuller* cu
     RenderNodeQueue& queue = header.nodes;
     for (size_t n = 0; n < queue.nodes.size(); ++n)
     {
+        if (n + kNodeFetchDistance < queue.nodes.size())
+        {
+            // The lines the gathering reads: the node's head, its material
+            // count, its box and its offsets.
+            const unsigned char* ahead =
+                reinterpret_cast<const unsigned char*>(&queue.nodes[n + kNodeFetchDistance]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + offsetof(RenderNode, materialCount));
+            __builtin_prefetch(ahead + offsetof(RenderNode, worldBounds));
+            __builtin_prefetch(ahead + offsetof(RenderNode, subsetIndicesOffset));
+        }
         const RenderNode& node = queue.nodes[n];
         const RenderNodeMaterial* materials = queue.GetMaterials(node);
         const int32_t* subsets = queue.GetSubsetIndices(node);
@@ -145,8 +160,13 @@ void GatherCasterParts(ShadowMapJobHeader& header, const CascadeCasterCuller* cu
         header.casters.push_back(record);
         if (culler != nullptr)
         {
-            batch[batched].worldAABB = node.worldBounds;
-            batch[batched].cascadeMask = record.cascadeMask;
+            const AABB& box = node.worldBounds;
+            batch.centreX[batched] = box.m_Center.x;
+            batch.centreY[batched] = box.m_Center.y;
+            batch.centreZ[batched] = box.m_Center.z;
+            batch.extentX[batched] = box.m_Extent.x;
+            batch.extentY[batched] = box.m_Extent.y;
+            batch.extentZ[batched] = box.m_Extent.z;
             if (++batched == kGatherCullBatch)
                 cullBatch();
         }
