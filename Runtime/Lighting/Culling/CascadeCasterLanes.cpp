@@ -3,6 +3,8 @@
 // except the lane header, whose functions are the unit's own.
 #include "Runtime/Lighting/Culling/CascadeCasterLanes.h"
 
+#include "Runtime/Foundation/Logging/LogAssert.h"
+
 #include <cstring>
 #include <new>
 
@@ -243,8 +245,30 @@ bool HasWideCascadeCasterTest()
     return false;
 }
 
-void SpreadCascadeLanePlanes(const CascadeLaneInput&, CascadeLanePlanes&) {}
+// Without the wide lanes the callers take the one-caster test
+// (HasWideCascadeCasterTest is false): a call here is the caller's fault,
+// reported, and leaves every mask as it was (no caster culled).
+namespace
+{
+void ReportWideTestMissing()
+{
+    ErrorString("the eight-wide cascade caster test was called on a machine without it");
+}
+} // namespace
 
-void CullCascadeCasterGroupsWide(uint8_t*, size_t, size_t, const CascadeLanePlanes&) {}
+void SpreadCascadeLanePlanes(const CascadeLaneInput&, CascadeLanePlanes&)
+{
+    ReportWideTestMissing();
+}
+
+void CullCascadeCasterGroupsWide(uint8_t*, size_t, size_t, const CascadeLanePlanes&)
+{
+    ReportWideTestMissing();
+}
+
+void CullCascadeCasterLaneGroupsWide(CascadeCasterLanes&, size_t, const CascadeLanePlanes&)
+{
+    ReportWideTestMissing();
+}
 
 #endif
