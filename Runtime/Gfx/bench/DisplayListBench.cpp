@@ -58,23 +58,24 @@ struct Setup
     {
         client.BeginRecording();
         GpuProgramParamPatches& patches = client.GetCurrentQueue().patches;
-        BlockingRingBuffer& ring = client.GetCurrentRing();
+        // Asked for each patch: the ring's size counts a held world matrix
+        // only once the client is asked for the ring, which writes it.
+        const auto end = [this] { return client.GetCurrentRing().GetCurrentSize(); };
         const Matrix4x4f identity;
         for (int i = 0; i < kPerKind; ++i)
         {
             client.SetLODFade(0.0f);
-            patches.floats.push_back(
-                GpuProgramParamPatch{-1, 0x40000000 | 3, ring.GetCurrentSize() - 4, 0, 0});
+            patches.floats.push_back(GpuProgramParamPatch{-1, 0x40000000 | 3, end() - 4, 0, 0});
             client.Clear(kGfxClearAll, ColorRGBA(), 1.0f, 0);
             patches.vectors.push_back(GpuProgramParamPatch{sheet.FindOffset(kShaderPropVector, colorName),
-                                                           colorName, ring.GetCurrentSize() - 24, 0, 0});
+                                                           colorName, end() - 24, 0, 0});
             client.SetWorldMatrix(identity);
-            patches.matrices.push_back(GpuProgramParamPatch{sheet.FindMatrixOffset(matrixName), matrixName,
-                                                            ring.GetCurrentSize() - 64, 0, 0});
+            patches.matrices.push_back(
+                GpuProgramParamPatch{sheet.FindMatrixOffset(matrixName), matrixName, end() - 64, 0, 0});
             const GfxTextureBinding binding{i, 0, 0};
             client.SetTextures(0, 1, &binding);
-            patches.textures.push_back(GpuProgramParamPatch{sheet.FindTextureOffset(textureName), textureName,
-                                                            ring.GetCurrentSize() - 12, i, 0});
+            patches.textures.push_back(
+                GpuProgramParamPatch{sheet.FindTextureOffset(textureName), textureName, end() - 12, i, 0});
         }
         ThreadedDisplayList* list = nullptr;
         client.EndRecording(&list, &sheet);
