@@ -17,17 +17,22 @@ set_tests_properties(PlayerSkyPhone PROPERTIES COST 180)
 
 set_tests_properties(PlayerDamagedDataTests PROPERTIES COST 80)
 
+# The other tests that share a scenario's run, one CTest test each: the
+# components', the marker's, the stars' and the introduction's (two runs side
+# by side).
+set_tests_properties(PlayerSkyComponents PROPERTIES COST 50)
+set_tests_properties(PlayerSkyMarker PROPERTIES COST 45)
+
 set_tests_properties(
-  PlayerSkyMarker.ACompassStepTurnsTheSkyByTheStep
-  PlayerSkyMarker.TheNearestMarkerIsNotDrawnBeforeADragHasPlacedIt
-  PlayerSkyMarker.ThePathBodysMarkerStandsWhereItsEphemerisProjects
-  PlayerSkyMarker.ThePathLineRunsAlongThePathInThePastAndFutureColours
   PlayerSkyScenario.TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTurnsWithTheCompass
-  PlayerSkyStars.TheStarFieldShowsTheServicesStarsWhereTheyProject
-  PlayerSkyStars.TheStarListIsAskedForOnceAfterTheLocation
+  SkyScenarios/PlayerSkyLayout.EveryStepMeetsTheLayoutRulesButTheKnownFailures/marker
+  SkyScenarios/PlayerSkyLayout.EveryStepMeetsTheLayoutRulesButTheKnownFailures/stars
+  PlayerSkyStars
   PlayerScenarioRun.ABadScenarioNamesFileLineAndKeyAndNothingRuns
   ImageEffectsShaderLint
   PROPERTIES COST 40)
+
+set_tests_properties(PlayerSkyIntro PROPERTIES COST 30)
 
 set_tests_properties(
   ShellOnSampleData
