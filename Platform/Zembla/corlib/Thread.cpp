@@ -5,6 +5,8 @@
 #include "Platform/Zembla/Zembla.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <memory>
 #include <mutex>
@@ -15,10 +17,82 @@ namespace zembla
 namespace
 {
 
+// The stack a started thread runs on: mapped once, with a guard page at its
+// low end, and kept for a later thread once its thread has been joined. A
+// thread on a stack of its own making costs the system a new mapping, a
+// guard and, as it ends, the release of what it touched, each with a flush
+// of every processor's address cache the process runs on: a caller that
+// starts a thread for each part of a short job (the texture scaler) paid
+// more in those than in the part.
+struct ThreadStack
+{
+    void* mapped = nullptr;
+    size_t size = 0;
+};
+
+// The system's stack size for a new thread (the stack limit's, as a thread
+// made without attributes gets), in whole pages.
+size_t ThreadStackSize()
+{
+    static const size_t size = []
+    {
+        size_t bytes = 0;
+        pthread_attr_t attributes;
+        if (pthread_attr_init(&attributes) == 0)
+        {
+            pthread_attr_getstacksize(&attributes, &bytes);
+            pthread_attr_destroy(&attributes);
+        }
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        bytes = bytes < (size_t{1} << 20) ? (size_t{1} << 20) : bytes;
+        return (bytes + page - 1) / page * page;
+    }();
+    return size;
+}
+
+// Stacks of joined threads, at most kKeptStacks of them (the rest are
+// unmapped). Called with g_StartedMutex held.
+constexpr size_t kKeptStacks = 64;
+std::vector<ThreadStack> g_KeptStacks;
+
+ThreadStack TakeStack()
+{
+    if (!g_KeptStacks.empty())
+    {
+        ThreadStack stack = g_KeptStacks.back();
+        g_KeptStacks.pop_back();
+        return stack;
+    }
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    ThreadStack stack;
+    stack.size = ThreadStackSize() + page;
+    stack.mapped = mmap(nullptr, stack.size, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE, -1, 0);
+    if (stack.mapped == MAP_FAILED)
+        return {};
+    if (mprotect(stack.mapped, page, PROT_NONE) != 0)
+    {
+        munmap(stack.mapped, stack.size);
+        return {};
+    }
+    return stack;
+}
+
+void KeepStack(const ThreadStack& stack)
+{
+    if (stack.mapped == nullptr)
+        return;
+    if (g_KeptStacks.size() < kKeptStacks)
+        g_KeptStacks.push_back(stack);
+    else
+        munmap(stack.mapped, stack.size);
+}
+
 // A native thread Start made, joined once it has ended.
 struct StartedThread
 {
     pthread_t native{};
+    ThreadStack stack;
     std::atomic<bool> ended{false};
 };
 
@@ -41,6 +115,7 @@ void JoinEndedThreads()
         if (g_Started[i]->ended.load(std::memory_order_acquire))
         {
             pthread_join(g_Started[i]->native, nullptr);
+            KeepStack(g_Started[i]->stack);
             g_Started.erase(g_Started.begin() + static_cast<std::ptrdiff_t>(i));
         }
         else
@@ -84,6 +159,9 @@ void JoinStartedThreads()
     }
     for (const std::unique_ptr<StartedThread>& thread : started)
         pthread_join(thread->native, nullptr);
+    std::lock_guard<std::mutex> lock(g_StartedMutex);
+    for (const std::unique_ptr<StartedThread>& thread : started)
+        KeepStack(thread->stack);
 }
 
 void Thread::Ctor(Ref<ParameterizedThreadStart> start)
@@ -106,9 +184,24 @@ void Thread::Start(Ref<Object> parameter)
     {
         std::lock_guard<std::mutex> lock(g_StartedMutex);
         JoinEndedThreads();
-        failed = pthread_create(&started->native, nullptr, &ThreadEntry, record);
+        started->stack = TakeStack();
+        pthread_attr_t attributes;
+        failed = pthread_attr_init(&attributes);
+        if (failed == 0)
+        {
+            // Without a kept stack the system makes one, as for any thread.
+            const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+            if (started->stack.mapped != nullptr)
+                failed = pthread_attr_setstack(&attributes, static_cast<char*>(started->stack.mapped) + page,
+                                               started->stack.size - page);
+            if (failed == 0)
+                failed = pthread_create(&started->native, &attributes, &ThreadEntry, record);
+            pthread_attr_destroy(&attributes);
+        }
         if (failed == 0)
             g_Started.push_back(std::move(started));
+        else
+            KeepStack(started->stack);
     }
     if (failed != 0)
     {

@@ -476,3 +476,81 @@ TEST(CorlibThread, AnExceptionLeavingTheDelegateEndsOnlyItsThread)
     }
     EXPECT_NE(errors.find("worker failure"), std::string::npos) << errors;
 }
+
+namespace
+{
+// A started thread that fills a large part of its stack with its own mark,
+// waits until every thread of its round has filled its own, then checks
+// that its mark is still whole: two threads running on one stack at once
+// would overwrite each other's.
+class StackProbe final : public Object
+{
+    ZEMBLA_CLASS(StackProbe, Object)
+public:
+    static constexpr int kWords = 64 * 1024; // 256 KB of the stack
+
+    static void Fill(Ref<Object> argument)
+    {
+        StackProbe* probe = static_cast<StackProbe*>(argument.Get());
+        volatile int32_t words[kWords];
+        for (int i = 0; i < kWords; ++i)
+            words[i] = probe->mark;
+        AddRelease(*probe->filled, 1);
+        while (LoadAcquire(*probe->filled) < probe->round)
+            std::this_thread::yield();
+        bool whole = true;
+        for (int i = 0; i < kWords; ++i)
+            whole = whole && words[i] == probe->mark;
+        probe->whole = whole;
+        AddRelease(probe->done, 1);
+    }
+
+    int32_t* filled;
+    int32_t mark;
+    int32_t round;
+    bool whole;
+    int32_t done;
+};
+
+void ZemblaDescribe(ClassBuilder<StackProbe>& c)
+{
+    c.Name("ZemblaTests", "StackProbe").Image("ZemblaTests").Flags(kTypeAttrPublic | kTypeAttrSealed);
+    ZEMBLA_FIELD(c, StackProbe, mark, kFieldAttrPublic);
+    ZEMBLA_FIELD(c, StackProbe, round, kFieldAttrPublic);
+    ZEMBLA_FIELD(c, StackProbe, whole, kFieldAttrPublic);
+    ZEMBLA_FIELD(c, StackProbe, done, kFieldAttrPublic);
+    c.Method<&StackProbe::Fill>("Fill", kMethodAttrPublic | kMethodAttrStatic);
+}
+ZEMBLA_REGISTER(StackProbe);
+} // namespace
+
+// Rounds of threads, each started after the last round's threads have ended,
+// so that later rounds run on the stacks earlier ones left: every thread
+// runs on a stack no other running thread has.
+TEST(CorlibThread, ThreadsStartedRoundAfterRoundEachRunOnAStackOfTheirOwn)
+{
+    constexpr int kRounds = 6;
+    constexpr int kThreads = 12;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        int32_t filled = 0;
+        std::vector<Ref<StackProbe>> probes;
+        for (int i = 0; i < kThreads; ++i)
+        {
+            Ref<StackProbe> probe = New<StackProbe>();
+            probe->filled = &filled;
+            probe->mark = round * kThreads + i + 1;
+            probe->round = kThreads;
+            probes.push_back(probe);
+            New<Thread>(NewDelegate<ParameterizedThreadStart>(
+                            nullptr, zembla_class_find_method(ClassOf<StackProbe>(), "Fill", 1, 0)))
+                ->Start(probe);
+        }
+        for (const Ref<StackProbe>& probe : probes)
+        {
+            while (LoadAcquire(probe->done) == 0)
+                std::this_thread::yield();
+            EXPECT_TRUE(probe->whole) << "round " << round << ", thread mark " << probe->mark;
+        }
+    }
+}
