@@ -32,39 +32,117 @@ uint32_t PathHash(const char* path)
     return CRC32End(CRC32Update(CRC32Begin(), path, std::strlen(path)));
 }
 
+// The same CRC-32 bit by bit, for the constant hashes the look-up switches
+// on (m_Hashes keeps the table-driven ones the interface hands out).
+constexpr uint32_t ConstantPathHash(const char* path)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char* c = path; *c != '\0'; ++c)
+    {
+        crc ^= static_cast<uint8_t>(*c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1u) != 0 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+constexpr uint32_t AttributeHash(LightAttribute attribute)
+{
+    return ConstantPathHash(LightPropertyBinding::kAttributePaths[attribute]);
+}
+
+// -1 when the hash is none of the twelve. A switch on the constant hashes
+// rather than a scan of the table: an animated write is a few comparisons
+// from its setter whichever attribute it animates, the table's last as
+// quickly as its first.
+inline int FindAttribute(uint32_t hash)
+{
+    switch (hash)
+    {
+    case AttributeHash(kColorR):
+        return kColorR;
+    case AttributeHash(kColorG):
+        return kColorG;
+    case AttributeHash(kColorB):
+        return kColorB;
+    case AttributeHash(kColorA):
+        return kColorA;
+    case AttributeHash(kCookieSize):
+        return kCookieSize;
+    case AttributeHash(kDrawHalo):
+        return kDrawHalo;
+    case AttributeHash(kIntensity):
+        return kIntensity;
+    case AttributeHash(kRange):
+        return kRange;
+    case AttributeHash(kShadowStrength):
+        return kShadowStrength;
+    case AttributeHash(kShadowBias):
+        return kShadowBias;
+    case AttributeHash(kShadowNormalBias):
+        return kShadowNormalBias;
+    case AttributeHash(kSpotAngle):
+        return kSpotAngle;
+    default:
+        return -1;
+    }
+}
+
 Light& TargetLight(const BoundCurve& bound)
 {
     return *static_cast<Light*>(bound.targetObject);
 }
-} // namespace
 
-const char* const LightPropertyBinding::kAttributePaths[kAttributeCount] = {
-    "m_Color.r",
-    "m_Color.g",
-    "m_Color.b",
-    "m_Color.a",
-    "m_CookieSize",
-    "m_DrawHalo",
-    "m_Intensity",
-    "m_Range",
-    "m_Shadows.m_Strength",
-    "m_Shadows.m_Bias",
-    "m_Shadows.m_NormalBias",
-    "m_SpotAngle",
-};
+// The writes that need more than one setter call, out of line: the dispatch
+// in SetFloatValue keeps no frame of its own and ends in a jump to the
+// setter or to one of these.
+[[gnu::noinline]] void SetColorChannel(Light& light, int channel, float value)
+{
+    ColorRGBA color = light.GetColor();
+    (&color.r)[channel] = value;
+    light.SetColor(color);
+}
+
+[[gnu::noinline]] void SetCheckedAngleOrSize(Light& light, LightAttribute attribute, float value)
+{
+    SharedLightData& data = light.GetWritableLightData();
+    (attribute == kCookieSize ? data.m_CookieSize : data.m_SpotAngle) = value;
+    light.CheckConsistency();
+    light.Precalc();
+}
+
+[[gnu::noinline]] void SetStoredField(Light& light, LightAttribute attribute, float value)
+{
+    SharedLightData& data = light.GetWritableLightData();
+    switch (attribute)
+    {
+    case kDrawHalo:
+        data.m_DrawHalo = value != 0.0f;
+        light.SetupHalo();
+        break;
+    case kRange:
+        data.m_Range = value > 0.0f ? value : 0.0f;
+        light.Precalc();
+        break;
+    case kShadowStrength:
+        data.m_Shadows.m_Strength = value;
+        break;
+    case kShadowBias:
+        data.m_Shadows.m_Bias = value;
+        break;
+    case kShadowNormalBias:
+        data.m_Shadows.m_NormalBias = value;
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
 
 LightPropertyBinding::LightPropertyBinding()
 {
     for (int i = 0; i < kAttributeCount; ++i)
         m_Hashes[i] = PathHash(kAttributePaths[i]);
-}
-
-int LightPropertyBinding::FindAttribute(uint32_t hash) const
-{
-    for (int i = 0; i < kAttributeCount; ++i)
-        if (m_Hashes[i] == hash)
-            return i;
-    return -1;
 }
 
 float LightPropertyBinding::GetFloatValue(const BoundCurve& bound) const
@@ -113,42 +191,17 @@ void LightPropertyBinding::SetFloatValue(const BoundCurve& bound, float value) c
     case kColorG:
     case kColorB:
     case kColorA:
-    {
-        ColorRGBA color = light.GetColor();
-        (&color.r)[index - kColorR] = value;
-        light.SetColor(color);
+        SetColorChannel(light, index - kColorR, value);
         break;
-    }
     case kCookieSize:
     case kSpotAngle:
-    {
-        SharedLightData& data = light.GetWritableLightData();
-        (index == kCookieSize ? data.m_CookieSize : data.m_SpotAngle) = value;
-        light.CheckConsistency();
-        light.Precalc();
-        break;
-    }
-    case kDrawHalo:
-        light.GetWritableLightData().m_DrawHalo = value != 0.0f;
-        light.SetupHalo();
+        SetCheckedAngleOrSize(light, static_cast<LightAttribute>(index), value);
         break;
     case kIntensity:
         light.SetIntensity(value);
         break;
-    case kRange:
-        light.GetWritableLightData().m_Range = value > 0.0f ? value : 0.0f;
-        light.Precalc();
-        break;
-    case kShadowStrength:
-        light.GetWritableLightData().m_Shadows.m_Strength = value;
-        break;
-    case kShadowBias:
-        light.GetWritableLightData().m_Shadows.m_Bias = value;
-        break;
-    case kShadowNormalBias:
-        light.GetWritableLightData().m_Shadows.m_NormalBias = value;
-        break;
     default:
+        SetStoredField(light, static_cast<LightAttribute>(index), value);
         break;
     }
 }

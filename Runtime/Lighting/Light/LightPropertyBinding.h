@@ -20,7 +20,20 @@ class LightPropertyBinding : public IAnimationBinding
 public:
     // The attribute paths, in index order.
     static constexpr int kAttributeCount = 12;
-    static const char* const kAttributePaths[kAttributeCount];
+    static constexpr const char* kAttributePaths[kAttributeCount] = {
+        "m_Color.r",
+        "m_Color.g",
+        "m_Color.b",
+        "m_Color.a",
+        "m_CookieSize",
+        "m_DrawHalo",
+        "m_Intensity",
+        "m_Range",
+        "m_Shadows.m_Strength",
+        "m_Shadows.m_Bias",
+        "m_Shadows.m_NormalBias",
+        "m_SpotAngle",
+    };
 
     LightPropertyBinding();
 
@@ -32,9 +45,6 @@ public:
     uint32_t GetAttributeHash(int index) const { return m_Hashes[index]; }
 
 private:
-    // -1 when the hash is none of the twelve.
-    int FindAttribute(uint32_t hash) const;
-
     uint32_t m_Hashes[kAttributeCount];
 };
 

@@ -116,6 +116,53 @@ TEST_F(LightPropertyBindingTest, WritesAreLimitedAsTheLightsSettersLimitThem)
     EXPECT_FLOAT_EQ(GammaToLinearSpace(8.0f * 0.25f), m_Light->GetSharedLightData()->m_ColorLinear.y);
 }
 
+// The twelve fields in the table's index order, read from the record itself
+// rather than through the binding's own look-up.
+std::vector<float> RecordFields(const SharedLightData& d)
+{
+    return {d.m_Color.x,
+            d.m_Color.y,
+            d.m_Color.z,
+            d.m_Color.w,
+            d.m_CookieSize,
+            d.m_DrawHalo ? 1.0f : 0.0f,
+            d.m_Intensity,
+            d.m_Range,
+            d.m_Shadows.m_Strength,
+            d.m_Shadows.m_Bias,
+            d.m_Shadows.m_NormalBias,
+            d.m_SpotAngle};
+}
+
+TEST_F(LightPropertyBindingTest, EachPathWritesAndReadsItsOwnFieldOnly)
+{
+    // Values inside every field's limits, none equal to a default.
+    const float values[LightPropertyBinding::kAttributeCount] = {0.1f, 0.2f, 0.3f, 0.4f,  3.0f, 1.0f,
+                                                                 2.5f, 6.0f, 0.6f, 0.07f, 0.8f, 45.0f};
+    for (int i = 0; i < LightPropertyBinding::kAttributeCount; ++i)
+    {
+        const char* path = LightPropertyBinding::kAttributePaths[i];
+        std::vector<float> expected = RecordFields(*m_Light->GetSharedLightData());
+        expected[i] = values[i];
+        Set(path, values[i]);
+        EXPECT_EQ(expected, RecordFields(*m_Light->GetSharedLightData())) << path;
+        EXPECT_FLOAT_EQ(values[i], Get(path)) << path;
+    }
+}
+
+TEST_F(LightPropertyBindingTest, AnUnknownAttributeWritesNothingAndReadsZero)
+{
+    BoundCurve bound;
+    Bind("m_Intensity", bound);
+    bound.attribute = BitwiseCRC32("m_Color");
+    const SharedLightData* record = m_Light->GetSharedLightData();
+    const std::vector<float> before = RecordFields(*record);
+    m_Binding.SetFloatValue(bound, 5.0f);
+    EXPECT_EQ(record, m_Light->GetSharedLightData());
+    EXPECT_EQ(before, RecordFields(*record));
+    EXPECT_EQ(0.0f, m_Binding.GetFloatValue(bound));
+}
+
 TEST_F(LightPropertyBindingTest, ShadowValuesTakeEffectWithoutPrecalcAndCopyOnWrite)
 {
     SharedLightData* job = const_cast<SharedLightData*>(m_Light->GetSharedLightData());
