@@ -40,6 +40,11 @@ TEST(Hash, CRC32MatchesTheStandardCheckValues)
     crc = CRC32Update(crc, fox, 10);
     crc = CRC32Update(crc, fox + 10, std::strlen(fox) - 10);
     EXPECT_EQ(CRC32End(crc), 0x414FA339u);
+
+    // The constant form agrees, at compile time.
+    static_assert(CRC32OfConstantText("123456789") == 0xCBF43926u);
+    static_assert(CRC32OfConstantText("") == 0u);
+    EXPECT_EQ(CRC32OfConstantText(fox), 0x414FA339u);
 }
 
 TEST(Hash, CRC32OfEveryLengthAndAlignmentMatchesTheBitwiseDefinition)

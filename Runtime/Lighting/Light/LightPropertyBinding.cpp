@@ -32,23 +32,10 @@ uint32_t PathHash(const char* path)
     return CRC32End(CRC32Update(CRC32Begin(), path, std::strlen(path)));
 }
 
-// The same CRC-32 bit by bit, for the constant hashes the look-up switches
-// on (m_Hashes keeps the table-driven ones the interface hands out).
-constexpr uint32_t ConstantPathHash(const char* path)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (const char* c = path; *c != '\0'; ++c)
-    {
-        crc ^= static_cast<uint8_t>(*c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1u) != 0 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-    }
-    return ~crc;
-}
-
+// The table-driven hashes m_Hashes keeps, as constants for the look-up.
 constexpr uint32_t AttributeHash(LightAttribute attribute)
 {
-    return ConstantPathHash(LightPropertyBinding::kAttributePaths[attribute]);
+    return CRC32OfConstantText(LightPropertyBinding::kAttributePaths[attribute]);
 }
 
 // -1 when the hash is none of the twelve. A switch on the constant hashes
