@@ -9,6 +9,7 @@
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 
 #include <cmath>
+#include <optional>
 
 namespace image_effects
 {
@@ -44,6 +45,51 @@ Color Grey(float v)
 {
     return Color(v, v, v, 1.0f);
 }
+
+// The byte Texture2D.SetPixel stores for a channel of v in a four-byte
+// format: 0 below 0 (and for NaN), 255 above 1, else v * 255 rounded.
+uint8_t ChannelByte(float v)
+{
+    if (!(v >= 0.0f))
+        return 0;
+    if (v > 1.0f)
+        return 255;
+    return static_cast<uint8_t>(v * 255.0f + 0.5f);
+}
+
+// A ramp's bake: its texels as the ramp holds them, the baked ones replaced
+// and all written back in one call (a call per texel took about half of a
+// bake). A ramp not of the size the component made keeps the call per
+// texel, which clamps what falls outside it.
+class RampBake
+{
+public:
+    RampBake(const Ref<Texture2D>& ramp, int32_t height) : m_Ramp(ramp), m_Texels(ramp->GetPixels32())
+    {
+        if (m_Texels != nullptr && m_Texels->Length() == kRampWidth * height)
+            m_Data = m_Texels->Data();
+    }
+    void Set(int32_t x, int32_t y, float v)
+    {
+        if (m_Data == nullptr)
+        {
+            m_Ramp->SetPixel(x, y, Grey(v));
+            return;
+        }
+        const uint8_t grey = ChannelByte(v);
+        m_Data[y * kRampWidth + x] = OrvexEngine::Color32(grey, grey, grey, 255);
+    }
+    void Finish()
+    {
+        if (m_Data != nullptr)
+            m_Ramp->SetPixels32(m_Texels);
+    }
+
+private:
+    Ref<Texture2D> m_Ramp;
+    Ref<zembla::Array<OrvexEngine::Color32>> m_Texels;
+    OrvexEngine::Color32* m_Data = nullptr;
+};
 } // namespace
 
 void ColorCorrectionCurves::Ctor()
@@ -90,23 +136,35 @@ void ColorCorrectionCurves::RebuildRamps()
         const bool depth = !depthCurve.IsNull();
         const bool depthSet =
             !depthRedCurve.IsNull() && !depthGreenCurve.IsNull() && !depthBlueCurve.IsNull();
+        RampBake rgb(rgbRamp, 4);
+        std::optional<RampBake> depthBake;
+        std::optional<RampBake> rgbDepth;
+        if (depth)
+            depthBake.emplace(depthRamp, 1);
+        if (depthSet)
+            rgbDepth.emplace(rgbDepthRamp, 4);
         // Single-precision accumulation, as the ramps have always been baked:
         // the last column written is 254 or 255.
         for (float t = 0.0f; t <= 1.0f; t += kRampStep)
         {
             const int32_t x = static_cast<int32_t>(std::floor(t * 255.0f));
-            rgbRamp->SetPixel(x, 0, Grey(Sample(redCurve, t)));
-            rgbRamp->SetPixel(x, 1, Grey(Sample(greenCurve, t)));
-            rgbRamp->SetPixel(x, 2, Grey(Sample(blueCurve, t)));
+            rgb.Set(x, 0, Sample(redCurve, t));
+            rgb.Set(x, 1, Sample(greenCurve, t));
+            rgb.Set(x, 2, Sample(blueCurve, t));
             if (depth)
-                depthRamp->SetPixel(x, 0, Grey(Sample(depthCurve, t)));
+                depthBake->Set(x, 0, Sample(depthCurve, t));
             if (depthSet)
             {
-                rgbDepthRamp->SetPixel(x, 0, Grey(Sample(depthRedCurve, t)));
-                rgbDepthRamp->SetPixel(x, 1, Grey(Sample(depthGreenCurve, t)));
-                rgbDepthRamp->SetPixel(x, 2, Grey(Sample(depthBlueCurve, t)));
+                rgbDepth->Set(x, 0, Sample(depthRedCurve, t));
+                rgbDepth->Set(x, 1, Sample(depthGreenCurve, t));
+                rgbDepth->Set(x, 2, Sample(depthBlueCurve, t));
             }
         }
+        rgb.Finish();
+        if (depth)
+            depthBake->Finish();
+        if (depthSet)
+            rgbDepth->Finish();
     }
     rgbRamp->Apply(true, false);
     rgbDepthRamp->Apply(true, false);

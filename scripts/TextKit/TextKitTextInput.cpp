@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace text_kit
@@ -29,49 +29,252 @@ int32_t JoinSurrogates(char16_t high, char16_t low)
     return ((static_cast<int32_t>(high) - 0xD800) << 10) + (static_cast<int32_t>(low) - 0xDC00) + 0x10000;
 }
 
-constexpr int32_t kBlock = 16;
-
-#if defined(__SSE2__)
-
-// Widens a block of units into codes and gives kBlock when none of them is
-// the escape character or a surrogate; otherwise gives the position of the
-// first such unit. The codes from that position on are written too, and are
-// for the caller to write again (they hold the special unit and what follows
-// it widened as they stand). The block's sixteen codes must fit.
-inline int32_t WidenPlainBlock(const char16_t* units, int32_t* codes, __m128i escapes)
+// Writes the code of the unit at i, read as an escape or a surrogate pair
+// where it starts one, and gives the index of the last unit it read.
+[[gnu::always_inline]] inline int32_t ConvertUnit(const char16_t* units, int32_t length, int32_t i,
+                                                  int32_t* codes, int32_t& j, bool parseEscapes)
 {
-    const __m128i surrogateMask = _mm_set1_epi16(static_cast<short>(0xF800));
-    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8));
+    const char16_t unit = units[i];
+    if (parseEscapes && unit == u'\\' && i + 1 < length)
+    {
+        const char16_t next = units[i + 1];
+        if (next == u'U' && i + 9 < length)
+        {
+            codes[j++] = TextKitTextInput::ReadHex8(units, i + 2);
+            return i + 9;
+        }
+        if (next == u'u' && i + 5 < length)
+        {
+            codes[j++] =
+                static_cast<int32_t>(static_cast<char16_t>(TextKitTextInput::ReadHex4(units, i + 2)));
+            return i + 5;
+        }
+        if (next == u'\\' && i + 2 < length)
+        {
+            codes[j++] = u'\\';
+            codes[j++] = units[i + 2];
+            return i + 2;
+        }
+        if (next == u'n' || next == u'r' || next == u't')
+        {
+            codes[j++] = next == u'n' ? 10 : next == u'r' ? 13 : 9;
+            return i + 1;
+        }
+    }
+    if (IsHighSurrogate(unit) && i + 1 < length && IsLowSurrogate(units[i + 1]))
+    {
+        codes[j++] = JoinSurrogates(unit, units[i + 1]);
+        return i + 1;
+    }
+    codes[j++] = unit;
+    return i;
+}
+
+// A plain unit is neither the escape character nor a surrogate. The
+// conversions widen runs of plain units a step at a time: a step widens all
+// its units with no branch, then tests them at once and ends the run at its
+// first unit that is not plain (the codes written from there on are written
+// again). From that unit the units go one at a time until a step fits again,
+// as escapes may read past a step; so do the last few units, fewer than the
+// shortest step. Each gives the number of codes written.
+using ConvertUnitsFunction = int32_t (*)(const char16_t* units, int32_t length, int32_t* codes,
+                                         bool parseEscapes);
+constexpr int32_t kShortestStep = 8;
+
+// Without parsed escapes, the escape character tested is a surrogate.
+char16_t EscapeCharacter(bool parseEscapes)
+{
+    return parseEscapes ? u'\\' : char16_t{0xD800};
+}
+
+#if defined(__x86_64__)
+
+struct PlainTestSse2
+{
+    __m128i escapes;
+    __m128i surrogateMask;
+    __m128i surrogate;
+};
+
+// Lanes of all ones where a unit is not plain.
+[[gnu::always_inline]] inline __m128i NotPlainSse2(const PlainTestSse2& test, __m128i block)
+{
+    return _mm_or_si128(_mm_cmpeq_epi16(block, test.escapes),
+                        _mm_cmpeq_epi16(_mm_and_si128(block, test.surrogateMask), test.surrogate));
+}
+
+// Steps of sixteen units and a last one of eight; gives the number of plain
+// units widened from the start of `units`.
+[[gnu::always_inline]] inline int32_t WidenPlainRunSse2(const PlainTestSse2& test, const char16_t* units,
+                                                        int32_t available, int32_t* codes)
+{
     const __m128i zero = _mm_setzero_si128();
-    __m128i* out = reinterpret_cast<__m128i*>(codes);
-    _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
-    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
-    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero));
-    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero));
-    const __m128i special =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(low, escapes),
-                                  _mm_cmpeq_epi16(_mm_and_si128(low, surrogateMask), surrogate)),
-                     _mm_or_si128(_mm_cmpeq_epi16(high, escapes),
-                                  _mm_cmpeq_epi16(_mm_and_si128(high, surrogateMask), surrogate)));
-    if (const int mask = _mm_movemask_epi8(special); mask != 0)
-        return __builtin_ctz(static_cast<unsigned>(mask)) / 2;
-    return kBlock;
+    int32_t n = 0;
+    for (; n + 16 <= available; n += 16)
+    {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + n));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + n + 8));
+        __m128i* out = reinterpret_cast<__m128i*>(codes + n);
+        _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero));
+        const __m128i notPlain = _mm_packs_epi16(NotPlainSse2(test, low), NotPlainSse2(test, high));
+        if (const int mask = _mm_movemask_epi8(notPlain); mask != 0)
+            return n + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+    if (n + 8 <= available)
+    {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + n));
+        __m128i* out = reinterpret_cast<__m128i*>(codes + n);
+        _mm_storeu_si128(out, _mm_unpacklo_epi16(block, zero));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(block, zero));
+        if (const int mask = _mm_movemask_epi8(NotPlainSse2(test, block)); mask != 0)
+            return n + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+        n += 8;
+    }
+    return n;
+}
+
+int32_t ConvertUnitsSse2(const char16_t* units, int32_t length, int32_t* codes, bool parseEscapes)
+{
+    const PlainTestSse2 test{_mm_set1_epi16(static_cast<short>(EscapeCharacter(parseEscapes))),
+                             _mm_set1_epi16(static_cast<short>(0xF800)),
+                             _mm_set1_epi16(static_cast<short>(0xD800))};
+    int32_t j = 0;
+    for (int32_t i = 0; i < length; ++i)
+    {
+        if (i + kShortestStep <= length)
+        {
+            const int32_t plain = WidenPlainRunSse2(test, units + i, length - i, codes + j);
+            i += plain;
+            j += plain;
+            if (i >= length)
+                break;
+        }
+        i = ConvertUnit(units, length, i, codes, j, parseEscapes);
+    }
+    return j;
+}
+
+#define TEXT_KIT_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+struct PlainTestAvx2
+{
+    __m256i escapes;
+    __m256i surrogateMask;
+    __m256i surrogate;
+};
+
+// Lanes of all ones where a unit is not plain.
+TEXT_KIT_AVX2_INLINE __m256i NotPlainAvx2(const PlainTestAvx2& test, __m256i block)
+{
+    return _mm256_or_si256(_mm256_cmpeq_epi16(block, test.escapes),
+                           _mm256_cmpeq_epi16(_mm256_and_si256(block, test.surrogateMask), test.surrogate));
+}
+
+// Sixteen units, loaded once: widened into their codes, and given back for
+// the test (loading them again for it took about a sixth of a conversion's
+// time on a 1,000-character text).
+TEXT_KIT_AVX2_INLINE __m256i WidenSixteenAvx2(const char16_t* units, int32_t* codes)
+{
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units));
+    auto* out = reinterpret_cast<__m256i*>(codes);
+    _mm256_storeu_si256(out, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(block)));
+    _mm256_storeu_si256(out + 1, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(block, 1)));
+    return block;
+}
+
+// Steps of thirty-two units and last ones of sixteen and eight: about half
+// the instructions per unit of the SSE2 steps.
+TEXT_KIT_AVX2_INLINE int32_t WidenPlainRunAvx2(const PlainTestAvx2& test, const char16_t* units,
+                                               int32_t available, int32_t* codes)
+{
+    int32_t n = 0;
+    for (; n + 32 <= available; n += 32)
+    {
+        // One test for the step; the mask is made only for the step that
+        // ends the run.
+        const __m256i first = NotPlainAvx2(test, WidenSixteenAvx2(units + n, codes + n));
+        const __m256i second = NotPlainAvx2(test, WidenSixteenAvx2(units + n + 16, codes + n + 16));
+        const __m256i either = _mm256_or_si256(first, second);
+        if (!_mm256_testz_si256(either, either))
+        {
+            const uint64_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(first)) |
+                                  static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(second)))
+                                      << 32;
+            return n + __builtin_ctzll(mask) / 2;
+        }
+    }
+    if (n + 16 <= available)
+    {
+        const __m256i notPlain = NotPlainAvx2(test, WidenSixteenAvx2(units + n, codes + n));
+        if (const int mask = _mm256_movemask_epi8(notPlain); mask != 0)
+            return n + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+        n += 16;
+    }
+    if (n + 8 <= available)
+    {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + n));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes + n), _mm256_cvtepu16_epi32(block));
+        const __m128i notPlain =
+            _mm_or_si128(_mm_cmpeq_epi16(block, _mm256_castsi256_si128(test.escapes)),
+                         _mm_cmpeq_epi16(_mm_and_si128(block, _mm256_castsi256_si128(test.surrogateMask)),
+                                         _mm256_castsi256_si128(test.surrogate)));
+        if (const int mask = _mm_movemask_epi8(notPlain); mask != 0)
+            return n + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+        n += 8;
+    }
+    return n;
+}
+#undef TEXT_KIT_AVX2_INLINE
+
+__attribute__((target("avx2"))) int32_t ConvertUnitsAvx2(const char16_t* units, int32_t length,
+                                                         int32_t* codes, bool parseEscapes)
+{
+    const PlainTestAvx2 test{_mm256_set1_epi16(static_cast<short>(EscapeCharacter(parseEscapes))),
+                             _mm256_set1_epi16(static_cast<short>(0xF800)),
+                             _mm256_set1_epi16(static_cast<short>(0xD800))};
+    int32_t j = 0;
+    for (int32_t i = 0; i < length; ++i)
+    {
+        if (i + kShortestStep <= length)
+        {
+            const int32_t plain = WidenPlainRunAvx2(test, units + i, length - i, codes + j);
+            i += plain;
+            j += plain;
+            if (i >= length)
+                break;
+        }
+        i = ConvertUnit(units, length, i, codes, j, parseEscapes);
+    }
+    return j;
+}
+
+// Chosen once, by what the processor runs.
+ConvertUnitsFunction SelectConvertUnits()
+{
+    return __builtin_cpu_supports("avx2") ? &ConvertUnitsAvx2 : &ConvertUnitsSse2;
 }
 #else
-// Widens a block of units into codes when none of them is the escape
-// character or a surrogate and gives kBlock; otherwise gives the position of
-// the first such unit, with the codes before it written.
-inline int32_t WidenPlainBlock(const char16_t* units, int32_t* codes, char16_t escape)
+int32_t ConvertUnitsScalar(const char16_t* units, int32_t length, int32_t* codes, bool parseEscapes)
 {
-    for (int32_t k = 0; k < kBlock; ++k)
+    const char16_t escape = EscapeCharacter(parseEscapes);
+    int32_t j = 0;
+    for (int32_t i = 0; i < length; ++i)
     {
-        if (units[k] == escape || (units[k] & 0xF800) == 0xD800)
-            return k;
-        codes[k] = units[k];
+        for (; i < length && units[i] != escape && (units[i] & 0xF800) != 0xD800; ++i)
+            codes[j++] = units[i];
+        if (i >= length)
+            break;
+        i = ConvertUnit(units, length, i, codes, j, parseEscapes);
     }
-    return kBlock;
+    return j;
+}
+
+ConvertUnitsFunction SelectConvertUnits()
+{
+    return &ConvertUnitsScalar;
 }
 #endif
 
@@ -183,68 +386,8 @@ void TextKitTextInput::StringToCodeBuffer(zembla::Ref<zembla::String> text,
     EnsureCodeBuffer(buffer, length);
     const char16_t* units = text->Chars();
     int32_t* codes = buffer->Data();
-    int32_t j = 0;
-    // Whole blocks are widened while they hold no backslash and no
-    // surrogate; the units up to the first such unit are kept, and from it
-    // the units go one at a time until a block fits again (escapes may read
-    // past a block).
-    const char16_t escape = parseEscapes ? u'\\' : char16_t{0xD800};
-#if defined(__SSE2__)
-    const __m128i escapes = _mm_set1_epi16(static_cast<short>(escape));
-#else
-    const char16_t escapes = escape;
-#endif
-    for (int32_t i = 0; i < length; ++i)
-    {
-        while (i + kBlock <= length)
-        {
-            const int32_t plain = WidenPlainBlock(units + i, codes + j, escapes);
-            i += plain;
-            j += plain;
-            if (plain != kBlock)
-                break;
-        }
-        if (i >= length)
-            break;
-        const char16_t unit = units[i];
-        if (parseEscapes && unit == u'\\' && i + 1 < length)
-        {
-            const char16_t next = units[i + 1];
-            if (next == u'U' && i + 9 < length)
-            {
-                codes[j++] = ReadHex8(units, i + 2);
-                i += 9;
-                continue;
-            }
-            if (next == u'u' && i + 5 < length)
-            {
-                codes[j++] = static_cast<int32_t>(static_cast<char16_t>(ReadHex4(units, i + 2)));
-                i += 5;
-                continue;
-            }
-            if (next == u'\\' && i + 2 < length)
-            {
-                codes[j++] = u'\\';
-                codes[j++] = units[i + 2];
-                i += 2;
-                continue;
-            }
-            if (next == u'n' || next == u'r' || next == u't')
-            {
-                codes[j++] = next == u'n' ? 10 : next == u'r' ? 13 : 9;
-                i += 1;
-                continue;
-            }
-        }
-        if (IsHighSurrogate(unit) && i + 1 < length && IsLowSurrogate(units[i + 1]))
-        {
-            codes[j++] = JoinSurrogates(unit, units[i + 1]);
-            i += 1;
-            continue;
-        }
-        codes[j++] = unit;
-    }
-    codes[j] = 0;
+    static const ConvertUnitsFunction s_ConvertUnits = SelectConvertUnits();
+    codes[s_ConvertUnits(units, length, codes, parseEscapes)] = 0;
 }
 
 void TextKitTextInput::CopyInputBuffer(zembla::Ref<zembla::Array<char16_t>> chars, int32_t length,

@@ -1,9 +1,10 @@
 // The curves colour correction on the bench: the baked ramps (identity,
-// clamping, the columns the single-precision steps reach), the ramps handed
-// to each material, the selective pass's temporary, the depth request and
-// the owned materials and ramps; and the curves pass on the software
-// rasteriser: identity ramps leave a gradient as it is, a falling red curve
-// turns its red over, and no saturation leaves the luminance.
+// each texel its curve at its step with the fourth rows kept, clamping, the
+// columns the single-precision steps reach), the ramps handed to each
+// material, the selective pass's temporary, the depth request and the owned
+// materials and ramps; and the curves pass on the software rasteriser:
+// identity ramps leave a gradient as it is, a falling red curve turns its
+// red over, and no saturation leaves the luminance.
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
@@ -132,6 +133,76 @@ TEST_F(CurvesTest, ACurveLeavingTheUnitRangeIsClampedPerSample)
     EXPECT_EQ(0, (*rgb)[80].r) << "-1 + 3 x 80/255 is below 0";
     EXPECT_NEAR(255 * (-1.0 + 3.0 * 128 / 255.0), (*rgb)[128].r, 1.5);
     EXPECT_EQ(255, (*rgb)[200].r) << "above 1";
+}
+
+// A curve of three keys, bent and leaving the unit range at its ends.
+Ref<AnimationCurve> Bend(float from, float middle, float to)
+{
+    Ref<zembla::Array<Keyframe>> keys = zembla::Array<Keyframe>::New(3);
+    (*keys)[0] = Keyframe(0.0f, from, 0.0f, 2.5f);
+    (*keys)[1] = Keyframe(0.4f, middle, -1.0f, 0.5f);
+    (*keys)[2] = Keyframe(1.0f, to, 3.0f, 0.0f);
+    Ref<AnimationCurve> curve = zembla::New<AnimationCurve>(keys);
+    MadeCurves().push_back(curve);
+    return curve;
+}
+
+TEST_F(CurvesTest, EachRampTexelIsItsCurveAtItsStepAndTheFourthRowsStay)
+{
+    ColorCorrectionCurves* curves = NewCurves();
+    curves->redCurve = Bend(-0.1f, 0.7f, 0.9f);
+    curves->greenCurve = Bend(0.3f, 0.1f, 1.2f);
+    curves->blueCurve = Line(1.0f, 0.0f);
+    curves->depthCurve = Bend(0.0f, 0.5f, 0.6f);
+    curves->depthRedCurve = Line(0.25f, 0.75f);
+    curves->depthBlueCurve = Bend(1.0f, 0.2f, 0.0f);
+    RunFrame(curves, 64, 48);
+    // Row 3 of the four-row ramps is the bake's to leave as it is.
+    for (int x = 0; x < 256; ++x)
+    {
+        curves->rgbRamp->SetPixel(x, 3, OrvexEngine::Color(x / 255.0f, 0.5f, 0.25f, 0.75f));
+        curves->rgbDepthRamp->SetPixel(x, 3, OrvexEngine::Color(0.125f, x / 255.0f, 1.0f, 0.0f));
+    }
+    const auto rgbRowThree = Pixels(curves->rgbRamp);
+    const auto farRowThree = Pixels(curves->rgbDepthRamp);
+    curves->UpdateRamps();
+    const auto rgb = Pixels(curves->rgbRamp);
+    const auto far = Pixels(curves->rgbDepthRamp);
+    const auto depth = Pixels(curves->depthRamp);
+    struct Row
+    {
+        const Ref<zembla::Array<OrvexEngine::Color32>>& texels;
+        int row;
+        Ref<AnimationCurve> curve;
+    };
+    const Row rows[] = {{rgb, 0, curves->redCurve},      {rgb, 1, curves->greenCurve},
+                        {rgb, 2, curves->blueCurve},     {depth, 0, curves->depthCurve},
+                        {far, 0, curves->depthRedCurve}, {far, 1, curves->depthGreenCurve},
+                        {far, 2, curves->depthBlueCurve}};
+    for (float t = 0.0f; t <= 1.0f; t += 1.0f / 255.0f)
+    {
+        const int x = static_cast<int>(std::floor(t * 255.0f));
+        for (const Row& row : rows)
+        {
+            const float v = std::clamp(row.curve->Evaluate(t), 0.0f, 1.0f);
+            const OrvexEngine::Color32 texel = (*row.texels)[x + 256 * row.row];
+            // The byte a texel of v is stored as: v * 255 rounded.
+            EXPECT_EQ(static_cast<int>(v * 255.0f + 0.5f), texel.r) << "column " << x << " row " << row.row;
+            EXPECT_EQ(texel.r, texel.g);
+            EXPECT_EQ(texel.r, texel.b);
+            EXPECT_EQ(255, texel.a);
+        }
+    }
+    for (int x = 0; x < 256; ++x)
+    {
+        for (const auto& [after, before] : {std::pair{rgb, rgbRowThree}, std::pair{far, farRowThree}})
+        {
+            const OrvexEngine::Color32 kept = (*before)[x + 768];
+            const OrvexEngine::Color32 texel = (*after)[x + 768];
+            EXPECT_TRUE(kept.r == texel.r && kept.g == texel.g && kept.b == texel.b && kept.a == texel.a)
+                << "column " << x;
+        }
+    }
 }
 
 TEST_F(CurvesTest, MissingCurvesKeepTheRampsAndMissingDepthCurvesTheirs)

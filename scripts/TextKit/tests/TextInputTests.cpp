@@ -89,6 +89,37 @@ TEST(TextInputTest, LongTextsConvertAcrossBlockEdges)
     EXPECT_EQ(raw, Codes(buffer));
 }
 
+TEST(TextInputTest, ASpecialUnitAtAnyPlaceOfAnyStepIsRead)
+{
+    // Plain runs are widened in steps of 32, 16 and 8 units; one escape or
+    // surrogate pair at each place of texts ending at and around those steps.
+    struct Special
+    {
+        std::u16string units;
+        int32_t code;
+    };
+    const Special specials[] = {{u"\\n", 10}, {u"\xD83D\xDE00", 128512}, {u"\\t", 9}};
+    for (const int32_t length : {2, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 40, 47, 48, 49, 63, 64, 65, 97})
+    {
+        for (const Special& special : specials)
+        {
+            for (int32_t place = 0; place + 2 <= length; ++place)
+            {
+                std::vector<int32_t> codes;
+                for (int32_t i = 0; i < length; ++i)
+                    codes.push_back('a' + i % 26);
+                std::u16string input(codes.begin(), codes.end());
+                input.replace(static_cast<size_t>(place), 2, special.units);
+                codes.erase(codes.begin() + place, codes.begin() + place + 2);
+                codes.insert(codes.begin() + place, special.code);
+                Ref<Array<int32_t>> buffer;
+                TextKitTextInput::StringToCodeBuffer(Text(input), buffer, true);
+                ASSERT_EQ(codes, Codes(buffer)) << "length " << length << ", place " << place;
+            }
+        }
+    }
+}
+
 TEST(TextInputTest, TheCodeBufferGrowsByItsRuleAndNeverShrinks)
 {
     struct Case
