@@ -263,8 +263,12 @@ void zorpBaseSprite::FillScaledGeometry(ArrayRef<Vector3> positions, ArrayRef<Ve
 
 void zorpBaseSprite::FillVertexColors(ArrayRef<Color32> colors)
 {
-    zorpGeometryBuilder::FillColors(colors, 0, DefinitionVertexCount(),
-                                    resolvedCollection->colorsPremultiplied, tintColor);
+    // A tint change runs this for every sprite each frame, so the entry's
+    // vertex count is read here, without the calls of DefinitionVertexCount.
+    ResolveCollection();
+    zorpSpriteCollectionData& collection = *resolvedCollection;
+    const int32_t count = (*collection.entries)[spriteIndex]->meshPositions->Length();
+    zorpGeometryBuilder::FillColors(colors, 0, count, collection.colorsPremultiplied, tintColor);
 }
 
 namespace

@@ -118,6 +118,13 @@ void zorpSprite::RefreshVerticesBody()
     spriteMesh->set_bounds(DepthBiasedBounds(GetBounds(), sortingOrderValue));
 }
 
+// Defined beside its body so that the override's slot runs the body itself:
+// a tint change reaches it once per sprite.
+void zorpSprite::RefreshColors()
+{
+    RefreshColorsBody();
+}
+
 void zorpSprite::RefreshColorsBody()
 {
     if (spriteMesh == nullptr || colorBuffer == nullptr || colorBuffer->Length() == 0)

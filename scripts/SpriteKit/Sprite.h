@@ -15,7 +15,7 @@ class zorpSprite : public zorpBaseSprite
     ZEMBLA_CLASS(zorpSprite, zorpBaseSprite)
 public:
     void RefreshMaterial() override;
-    void RefreshColors() override { RefreshColorsBody(); }
+    void RefreshColors() override;
     void RefreshVertices() override { RefreshVerticesBody(); }
     void RefreshGeometry() override { RefreshGeometryBody(); }
     int32_t VertexCount() override;

@@ -92,15 +92,17 @@ BENCHMARK(BM_SlicedRebuild);
 void BM_TintColorOn500Sprites(benchmark::State& state)
 {
     int32_t frame = 0;
-    size_t gcBytes = 0;
+    // The collector's count is read around the timed loop, not in it, so that
+    // the loop times the tint changes alone, as the direct writes' loop times
+    // only its writes.
+    const size_t gcBytesBefore = GC_get_total_bytes();
     for (auto _ : state)
     {
         const Color color = FrameColor(frame++);
-        const size_t before = GC_get_total_bytes();
         for (zorpSprite* sprite : s_Sprites)
             sprite->set_TintColor(color);
-        gcBytes += GC_get_total_bytes() - before;
     }
+    const size_t gcBytes = GC_get_total_bytes() - gcBytesBefore;
     state.counters["gcBytesPerFrame"] = static_cast<double>(gcBytes) / static_cast<double>(frame);
 }
 BENCHMARK(BM_TintColorOn500Sprites);

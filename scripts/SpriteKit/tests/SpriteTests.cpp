@@ -146,6 +146,47 @@ TEST_F(SpriteTest, SettingTheCurrentTintRebuildsNothing)
     EXPECT_TRUE(SameColor((*mesh->get_colors32())[0], Color32{0, 0, 255, 255}));
 }
 
+TEST_F(SpriteTest, ATintChangeColoursTheEntrysVerticesAsItsCollectionPremultiplies)
+{
+    // A translucent tint, as stored and as premultiplied by its alpha.
+    struct Case
+    {
+        const char* what;
+        bool premultiplied;
+        Color32 expected;
+    };
+    const Case cases[] = {
+        {"straight alpha", false, Color32{255, 127, 63, 127}},
+        {"premultiplied", true, Color32{127, 63, 31, 127}},
+    };
+    for (const Case& c : cases)
+    {
+        Atlas()->colorsPremultiplied = c.premultiplied;
+        Ref<zorpSprite> sprite = NewSprite(0, c.what);
+        sprite->set_TintColor(Color(1.0f, 0.5f, 0.25f, 0.5f));
+        ArrayRef<Color32> colors = sprite->spriteMesh->get_colors32();
+        ASSERT_EQ(colors->Length(), 4) << c.what;
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_TRUE(SameColor((*colors)[i], c.expected)) << c.what << ", vertex " << i;
+    }
+}
+
+TEST_F(SpriteTest, ATintChangeFillsAsManyColoursAsTheCurrentEntryHasVertices)
+{
+    Ref<zorpSprite> sprite = NewSprite(0);
+    sprite->set_TintColor(Color(1, 0, 0, 1));
+    // The collection swapped under the built quad, without a rebuild: the
+    // current entry is now a triangle.
+    sprite->set_SpriteCollection(NewCollection({TriangleSprite("tri")}));
+    sprite->set_TintColor(Color(0, 0, 1, 1));
+    ASSERT_EQ(sprite->colorBuffer->Length(), 4);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(SameColor((*sprite->colorBuffer)[i], Color32{0, 0, 255, 255})) << "vertex " << i;
+    EXPECT_TRUE(SameColor((*sprite->colorBuffer)[3], Color32{255, 0, 0, 255}))
+        << "the quad's fourth colour is past the triangle's vertices";
+    EXPECT_TRUE(SameColor((*sprite->spriteMesh->get_colors32())[3], Color32{255, 0, 0, 255}));
+}
+
 TEST_F(SpriteTest, ATintOnANeverBuiltSpriteIsOnlyStoredAndUsedByTheNextRebuild)
 {
     GameObject* object = m_World->NewObject("Unbuilt");
