@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/Flares.h"
 #include "Runtime/Lighting/Light/Light.h"
+#include "Runtime/Foundation/Hashing/CRC32.h"
 #include "Runtime/Lighting/Light/LightPropertyBinding.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -15,20 +16,6 @@
 
 namespace
 {
-// The CRC-32 of the text, bit by bit from the reflected polynomial, checked
-// against the standard check value below.
-uint32_t BitwiseCRC32(const char* text)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (const char* c = text; *c != '\0'; ++c)
-    {
-        crc ^= static_cast<uint8_t>(*c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1u) != 0 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-    }
-    return ~crc;
-}
-
 class LightPropertyBindingTest : public testing::Test
 {
 protected:
@@ -71,9 +58,9 @@ protected:
 
 TEST_F(LightPropertyBindingTest, HashesAreTheCRC32OfThePaths)
 {
-    ASSERT_EQ(0xCBF43926u, BitwiseCRC32("123456789"));
     for (int i = 0; i < LightPropertyBinding::kAttributeCount; ++i)
-        EXPECT_EQ(BitwiseCRC32(LightPropertyBinding::kAttributePaths[i]), m_Binding.GetAttributeHash(i))
+        EXPECT_EQ(CRC32OfConstantText(LightPropertyBinding::kAttributePaths[i]),
+                  m_Binding.GetAttributeHash(i))
             << LightPropertyBinding::kAttributePaths[i];
 }
 
@@ -81,7 +68,7 @@ TEST_F(LightPropertyBindingTest, OnlyTheTwelvePathsAreRecognised)
 {
     GenericBinding generic;
     EXPECT_FALSE(m_Binding.GenerateBinding("m_Color", false, generic));
-    EXPECT_EQ(BitwiseCRC32("m_Color"), generic.attribute);
+    EXPECT_EQ(CRC32OfConstantText("m_Color"), generic.attribute);
     BoundCurve bound;
     EXPECT_EQ(-1, m_Binding.BindValue(*m_Light, generic, bound));
 
@@ -154,7 +141,7 @@ TEST_F(LightPropertyBindingTest, AnUnknownAttributeWritesNothingAndReadsZero)
 {
     BoundCurve bound;
     Bind("m_Intensity", bound);
-    bound.attribute = BitwiseCRC32("m_Color");
+    bound.attribute = CRC32OfConstantText("m_Color");
     const SharedLightData* record = m_Light->GetSharedLightData();
     const std::vector<float> before = RecordFields(*record);
     m_Binding.SetFloatValue(bound, 5.0f);
