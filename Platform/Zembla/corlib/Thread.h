@@ -6,10 +6,9 @@
 // Start runs the delegate on a new native thread, which is attached to the
 // runtime (its stack registered with the collector) before the delegate runs
 // and detached after it returns. Its stack is one a joined thread left, where
-// the runtime keeps one, else a new one of the system's size for threads. The thread object, its delegate and the
-// argument are held by strong handles until the thread ends. A managed
-// exception that leaves the delegate goes to the domain's unhandled-exception
-// event on that thread, and the thread ends. The caller learns about
+// the runtime keeps one, else a new one of the system's size for threads. The thread object, its delegate and
+// the argument are held by strong handles until the thread ends. A managed exception that leaves the delegate
+// goes to the domain's unhandled-exception event on that thread, and the thread ends. The caller learns about
 // completion through its own marks; the runtime joins a thread once it has
 // ended (at the next Start) and joins every started thread before it shuts
 // down, so no thread still runs while the runtime and the memory manager go
