@@ -3,6 +3,7 @@
 // world against a bare simulate and fetch of the kit scene.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -34,6 +35,9 @@ constexpr int kStaticRows = 25; // 1,000 static boxes
 constexpr int kDynamicColumns = 20;
 constexpr int kDynamicRows = 10; // 200 dynamic boxes
 constexpr float kStep = 0.02f;
+// The boxes' material (static and dynamic friction, no bounce), combined by
+// the kit's default mode (the average: 0.6 for every contact).
+constexpr float kFriction = 0.6f;
 constexpr int kWarmSteps = 20;
 
 Vector3f StaticPosition(int i)
@@ -78,7 +82,7 @@ struct GlueWorld
         if (!withBodies)
             return;
         physicskit::Physics& kit = *GetPhysicsObject();
-        material = kit.createMaterial(0.6f, 0.6f, 0.0f);
+        material = kit.createMaterial(kFriction, kFriction, 0.0f);
         for (int i = 0; i < kStaticColumns * kStaticRows; ++i)
         {
             const Vector3f p = StaticPosition(i);
@@ -114,7 +118,17 @@ struct GlueWorld
     std::vector<GameObject*> objects;
 };
 
-// The same world on the solver alone.
+// The same world on the solver alone: the glue's bodies and shapes, contact
+// friction and damping, solver settings and bounce threshold, so that the
+// solver meets the same contacts.
+// - The solver gives a contact the product of its bodies' frictions; each body
+//   carries the root of the material's friction, so that the product is the
+//   kit's combined 0.6 (exactly, in single precision).
+// - A body the glue makes has the angular drag of 0.05 its component starts with.
+// - The glue's scene asks for no bounce below 2 m/s.
+constexpr float kAngularDrag = 0.05f;
+constexpr float kBounceThreshold = 2.0f;
+
 struct DirectWorld
 {
     DirectWorld()
@@ -122,6 +136,7 @@ struct DirectWorld
           box(btVector3(0.5f, 0.5f, 0.5f))
     {
         world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+        world.getSolverInfo().m_restitutionVelocityThreshold = kBounceThreshold;
         for (int i = 0; i < kStaticColumns * kStaticRows; ++i)
             Add(StaticPosition(i), 0.0f);
         for (int i = 0; i < kDynamicColumns * kDynamicRows; ++i)
@@ -141,7 +156,8 @@ struct DirectWorld
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &box,
                                                       mass > 0.0f ? btVector3(1, 1, 1) : btVector3(0, 0, 0));
         info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z));
-        info.m_friction = 0.6f;
+        info.m_friction = std::sqrt(kFriction);
+        info.m_angularDamping = mass > 0.0f ? kAngularDrag : 0.0f;
         btRigidBody* body = new btRigidBody(info);
         body->setSleepingThresholds(0.0f, 0.0f);
         world.addRigidBody(body);
