@@ -5,7 +5,8 @@
 # under ThreadSanitizer only, the damaged-data sweep and the shader lint under
 # the address sanitizers only). A test that comes to take long gets
 # a line here; later runs of the same tree order by their own timings, except
-# for the tests named here.
+# for the tests named here. A value-parameterised test's name ends with its
+# parameter as the discovery prints it.
 
 # The tour's tests, one CTest test: the tour run they share (about 80 s), its
 # second run and its run through the render thread side by side with it, then
@@ -25,8 +26,9 @@ set_tests_properties(PlayerSkyMarker PROPERTIES COST 45)
 
 set_tests_properties(
   PlayerSkyScenario.TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTurnsWithTheCompass
-  SkyScenarios/PlayerSkyLayout.EveryStepMeetsTheLayoutRulesButTheKnownFailures/marker
-  SkyScenarios/PlayerSkyLayout.EveryStepMeetsTheLayoutRulesButTheKnownFailures/stars
+  "SkyScenarios/PlayerSkyLayout.EveryStepMeetsTheLayoutRulesButTheKnownFailures/marker  # GetParam() = marker"
+  "SkyScenarios/PlayerSkyLayout.EveryStepMeetsTheLayoutRulesButTheKnownFailures/stars  # GetParam() = stars"
+  "SkyScenarios/PlayerSkyLayout.EveryStepMeetsTheLayoutRulesButTheKnownFailures/default  # GetParam() = default"
   PlayerSkyStars
   PlayerScenarioRun.ABadScenarioNamesFileLineAndKeyAndNothingRuns
   ImageEffectsShaderLint
