@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
 
 namespace
 {
@@ -35,6 +36,10 @@ NameArray* s_Names = nullptr;
 int32_t s_NextID = 0;
 QueuedRequest s_Queue[FastPropertyName::kMaxQueuedRequests];
 int s_QueueCount = 0;
+// The table's lock once it exists: the loading thread registers the names of
+// the materials it reads while the main thread registers those of the
+// shaders it builds.
+std::mutex s_TableMutex;
 
 void StartupPropertyNames(void*)
 {
@@ -84,6 +89,7 @@ InitAndCleanupRegistration s_Registration(&StartupPropertyNames, &CleanupPropert
 
 int32_t FastPropertyName::LookupOrRegister(const char* name)
 {
+    std::lock_guard<std::mutex> lock(s_TableMutex);
     if (s_NameMap == nullptr || name == nullptr)
         return kUninitialized;
     auto found = s_NameMap->find(name);
@@ -133,6 +139,8 @@ const char* FastPropertyName::GetName() const
             return GetBuiltinTexParamName(builtin);
         return "<noninit>";
     }
+    // A registered name's text stays until the table goes at shut-down.
+    std::lock_guard<std::mutex> lock(s_TableMutex);
     if (s_Names == nullptr || index < 0 || static_cast<size_t>(index) >= s_Names->size())
         return "<noninit>";
     return (*s_Names)[static_cast<size_t>(index)];
@@ -140,6 +148,7 @@ const char* FastPropertyName::GetName() const
 
 int32_t FastPropertyName::FindByHash(uint32_t hash)
 {
+    std::lock_guard<std::mutex> lock(s_TableMutex);
     if (s_NameMap == nullptr)
         return kUninitialized;
     int32_t found = kUninitialized;

@@ -23,8 +23,9 @@ inline bool IsBuiltinPropertyID(int32_t id)
 // served, in queue order, when the start-up callbacks create the table; the
 // caller keeps the name text and the FastPropertyName alive until then.
 //
-// The table has no lock: names are registered on the main thread, and other
-// threads only use IDs handed to them after registration.
+// The table takes a lock: names are registered from any thread (the loading
+// thread registers those of the materials it reads while the main thread
+// builds shaders). Queued requests are served on the thread that starts up.
 struct FastPropertyName
 {
     static constexpr int32_t kUninitialized = -1;

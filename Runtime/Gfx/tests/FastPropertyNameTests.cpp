@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Runtime/Gfx/Properties/ScriptingStringToPropertyID.h"
@@ -129,4 +132,46 @@ TEST(FastPropertyNameTests, FindByHashPicksTheNameThatSortsLast)
     single.Init("_TestHashed");
     EXPECT_EQ(single.index, FastPropertyName::FindByHash(ShaderPropertyNameHash("_TestHashed")));
     EXPECT_EQ(-1, FastPropertyName::FindByHash(ShaderPropertyNameHash("_TestNeverRegistered")));
+}
+
+// The loading thread registers material names while the main thread
+// registers shader names: threads that register and read at once each get
+// one ID per name, the same one for a name they share, and its name back.
+TEST(FastPropertyNameTests, ThreadsRegisteringAtOnceShareOneIDPerName)
+{
+    constexpr int kThreads = 4;
+    constexpr int kNames = 300;
+    std::vector<std::vector<int32_t>> own(kThreads, std::vector<int32_t>(kNames));
+    std::vector<std::vector<int32_t>> shared(kThreads, std::vector<int32_t>(kNames));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [t, &own, &shared]
+            {
+                for (int i = 0; i < kNames; ++i)
+                {
+                    const std::string mine = "_RaceOwn" + std::to_string(t) + "_" + std::to_string(i);
+                    own[t][i] = FastPropertyName::LookupOrRegister(mine.c_str());
+                    const std::string common = "_RaceShared" + std::to_string(i);
+                    shared[t][i] = FastPropertyName::LookupOrRegister(common.c_str());
+                    FastPropertyName property;
+                    property.index = shared[t][i];
+                    EXPECT_STREQ(common.c_str(), property.GetName());
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<int32_t> ids;
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kNames; ++i)
+        {
+            EXPECT_EQ(shared[0][i], shared[t][i]) << "shared name " << i;
+            ids.insert(own[t][i]);
+            FastPropertyName property;
+            property.index = own[t][i];
+            EXPECT_EQ("_RaceOwn" + std::to_string(t) + "_" + std::to_string(i), property.GetName());
+        }
+    for (int i = 0; i < kNames; ++i)
+        ids.insert(shared[0][i]);
+    EXPECT_EQ(ids.size(), size_t(kThreads * kNames + kNames));
 }
