@@ -85,14 +85,17 @@ PY
 # them pass; it is given the sized delete operators GCC provides unasked. One
 # source a process: the analyzer carries state from one file to the next
 # within a process and then reports faults the file alone does not have.
+# Tools/Hygiene/tidy_jobs.py runs JOBS of them at once, the largest first, a
+# check beyond the first only on an idle core with memory to spare (the checks
+# run beside the tests in CI), and test programs' sources without the
+# path-sensitive analyzer (its reasons are in that script).
 # A run that crashes or cannot read a source fails too, with or without a
 # finding: its messages are kept in tidy-messages.log.
 # A source whose input (its preprocessed text, compile command, the checks and
 # clang-tidy's version) was found clean before is not checked again
 # (Tools/Hygiene/tidy_cached.py: ORVEX_TIDY_CACHE=off checks every one).
-xargs -r -P "$JOBS" -I '{}' python3 Tools/Hygiene/tidy_cached.py "$BUILD" '{}' --quiet \
-    --extra-arg=-Wno-unknown-warning-option --extra-arg=-fsized-deallocation \
-    < "$BUILD/tidy-files.txt" > "$BUILD/tidy-output.log" 2> "$BUILD/tidy-messages.log"
+JOBS="$JOBS" python3 Tools/Hygiene/tidy_jobs.py "$BUILD" "$BUILD/tidy-files.txt" "$BUILD/tidy-output.log" \
+    "$BUILD/tidy-messages.log" --quiet --extra-arg=-Wno-unknown-warning-option --extra-arg=-fsized-deallocation
 status=$?
 grep -E '^[^ ].*: (warning|error): ' "$BUILD/tidy-output.log" | sort -u > "$log"
 if [ -s "$log" ]; then
@@ -102,7 +105,7 @@ if [ -s "$log" ]; then
 fi
 if [ "$status" -ne 0 ]; then
     tail -n 20 "$BUILD/tidy-messages.log" >&2
-    echo "tidy: clang-tidy failed (xargs exit $status) with no finding reported; its messages are in $BUILD/tidy-messages.log" >&2
+    echo "tidy: clang-tidy failed (a check exited $status) with no finding reported; its messages are in $BUILD/tidy-messages.log" >&2
     exit 1
 fi
 echo "tidy: no findings in $(grep -c . "$BUILD/tidy-files.txt") sources"
