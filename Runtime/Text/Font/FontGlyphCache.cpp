@@ -98,7 +98,13 @@ void ReleaseGlyphConversionBitmap()
 
 bool Font::RenderGlyph(uint32_t code, int32_t size, float scale, int32_t style, RasterizedGlyph& glyph)
 {
-    glyph = RasterizedGlyph{};
+    // The pixels' storage stays for the next glyph.
+    glyph.pixels.clear();
+    glyph.width = 0;
+    glyph.rows = 0;
+    glyph.pitch = 0;
+    glyph.vert = Rectf();
+    glyph.advance = 0.0f;
     // A scale of zero or below would make every quad infinite: no glyph.
     if (!(scale > 0.0f) || !std::isfinite(scale))
         return false;
@@ -348,7 +354,7 @@ void Font::AppendCharacterInfo(const CharacterInfo& info)
 
 bool Font::AddCharacterToTexture(uint32_t code, int32_t size, int32_t style, float scale)
 {
-    RasterizedGlyph glyph;
+    RasterizedGlyph& glyph = m_GlyphScratch;
     RenderGlyph(code, size, scale, style | static_cast<int32_t>(m_DefaultStyle), glyph);
 
     // Every stored glyph is at least as tall as it is wide.
@@ -356,7 +362,7 @@ bool Font::AddCharacterToTexture(uint32_t code, int32_t size, int32_t style, flo
     int32_t storedRows = glyph.rows;
     int32_t storedPitch = glyph.pitch;
     bool flipped = false;
-    dynamic_array<uint8_t> stored(kMemTempAlloc);
+    dynamic_array<uint8_t>& stored = m_StoredScratch;
     const uint8_t* pixels = glyph.pixels.empty() ? nullptr : glyph.pixels.data();
     if (pixels != nullptr && glyph.rows < glyph.width)
     {
