@@ -42,7 +42,7 @@ void DirectorGraph::Bind(Playable* root, DirectorPlayer* player, int32_t outputI
         ScriptingGCHandleFree(m_PlayerDataHandle);
     m_PlayerDataHandle = playerData != nullptr ? ScriptingGCHandleNewPinned(playerData) : 0;
 
-    PlayableTraverseState walk = {&PreparePlayableVisitor, true, 0, true};
+    PlayableTraverseState<StaticPlayableVisitor<& PreparePlayableVisitor>> walk = {{}, true, 0, true};
     TraversePlayables(walk, m_FrameData, root, nullptr, nullptr, 0, nullptr, 1.0f);
     m_FrameData.prepareInJobs = walk.prepareInJobs;
     m_TopologyHashes.push_back(walk.hash);
@@ -115,7 +115,7 @@ void DirectorGraph::SetPrepareStage(uint32_t stage)
 
 uint64_t DirectorGraph::ComputeTopologyHash(Playable* root)
 {
-    PlayableTraverseState walk = {&PreparePlayableVisitor, true, 0, true};
+    PlayableTraverseState<StaticPlayableVisitor<& PreparePlayableVisitor>> walk = {{}, true, 0, true};
     TraversePlayables(walk, m_FrameData, root, nullptr, nullptr, 0, nullptr, 1.0f);
     return walk.hash;
 }

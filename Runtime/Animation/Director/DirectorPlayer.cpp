@@ -78,7 +78,7 @@ void DirectorPlayer::ProcessGraphs(DirectorRecordList* records)
 {
     for (PrepareEntry& record : *records)
     {
-        PlayableTraverseState walk = {&ProcessPlayableVisitor, true, 0, false};
+        PlayableTraverseState<StaticPlayableVisitor<& ProcessPlayableVisitor>> walk = {{}, true, 0, false};
         TraversePlayables(walk, record.graph->GetFrameData(), record.root, nullptr, record.player,
                           intptr_t(record.outputIndex), nullptr, 1.0f);
     }

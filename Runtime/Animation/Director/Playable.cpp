@@ -1,6 +1,5 @@
 #include "Runtime/Animation/Director/Playable.h"
 
-#include <bit>
 #include <cstring>
 #include <new>
 
@@ -175,7 +174,8 @@ void ResetPlayableUniqueIdForTests()
 
 Playable::Playable()
     : m_Twin(nullptr), m_Connections(PlayableConnectionPool::Acquire(0)), m_InputData(nullptr),
-      m_InputCount(0), m_PlayState(kPlayStatePlaying), m_ScriptMethodIndex(-1), m_ScriptHandle(0)
+      m_InputCount(0), m_PlayState(kPlayStatePlaying), m_ScriptMethodIndex(-1), m_AsksCanPrepareInJob(false),
+      m_ScriptHandle(0)
 {
     m_Connections->outputs.push_back(PlayableConnection{0.0f, nullptr});
     RefreshInputView();
@@ -471,83 +471,6 @@ void SetManagedPlayableNode(ScriptingObjectPtr twin, Playable* node)
     const int32_t offset = twin != nullptr ? ManagedNodeFieldOffset() : -1;
     if (offset >= 0)
         std::memcpy(reinterpret_cast<char*>(twin) + offset, &node, sizeof(node));
-}
-
-// ---- walk ---------------------------------------------------------------------
-
-namespace
-{
-// The arguments that stay the same through one walk, and its prepare-in-job
-// answer, which a visitor cannot reach.
-struct WalkContext
-{
-    PlayableVisitor visitor;
-    const FrameData& frameData;
-    void* a;
-    intptr_t b;
-    void* c;
-    bool followPlayingInputs;
-    bool prepareInJobs;
-};
-
-} // namespace
-
-// The recursion of TraversePlayables; it reads the stored play state of the
-// inputs it considers. An input is visited in its parent's loop and the walk
-// recurses only into inputs that have inputs of their own, so the leaves,
-// most nodes of a tree, cost no call. The hash goes in and comes back by
-// value, in a register for the whole walk.
-struct PlayableWalk
-{
-    static void Visit(WalkContext& context, Playable* node, Playable* parent, float weight)
-    {
-        if (context.prepareInJobs && !node->CanPrepareInJob())
-            context.prepareInJobs = false;
-        if (weight > 0.0f)
-            context.visitor(context.frameData, node, parent, context.a, context.b, context.c);
-    }
-    static uint64_t WalkInputs(WalkContext& context, Playable* node, float weight, uint64_t hash);
-};
-
-uint64_t PlayableWalk::WalkInputs(WalkContext& context, Playable* node, float weight, uint64_t hash)
-{
-    // The input view is read again for each input: a visited input (a
-    // script's PrepareFrame) may connect more inputs to this node, which
-    // moves its record to a larger one or reallocates the last class's arrays.
-    for (uint32_t k = 0; k < node->m_InputCount; ++k)
-    {
-        const PlayableConnection& input = node->m_InputData[k];
-        Playable* child = input.playable;
-        const float inputWeight = input.weight;
-        hash ^= std::rotl(uint64_t(reinterpret_cast<uintptr_t>(child)) * 0x106689D45497FDB5ull, int(k + 1));
-        if (!IsRealPlayable(child))
-            continue;
-        if ((context.followPlayingInputs && child->m_PlayState == kPlayStatePlaying) || inputWeight > 0.0f)
-        {
-            const float childWeight = weight * inputWeight;
-            Visit(context, child, node, childWeight);
-            // Counted after the visit, which may have connected inputs to the child.
-            if (child->m_InputCount != 0)
-                hash = WalkInputs(context, child, childWeight, hash);
-        }
-    }
-    return hash;
-}
-
-void TraversePlayables(PlayableTraverseState& state, const FrameData& frameData, Playable* node,
-                       Playable* parent, void* a, intptr_t b, void* c, float weight)
-{
-    if (node == nullptr)
-        return;
-    if (parent == nullptr)
-    {
-        state.hash = 0;
-        state.prepareInJobs = true;
-    }
-    WalkContext context = {state.visitor, frameData, a, b, c, state.followPlayingInputs, state.prepareInJobs};
-    PlayableWalk::Visit(context, node, parent, weight);
-    state.hash = PlayableWalk::WalkInputs(context, node, weight, state.hash);
-    state.prepareInJobs = context.prepareInJobs;
 }
 
 void PreparePlayableVisitor(const FrameData& frameData, Playable* node, Playable*, void*, intptr_t, void*)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
@@ -150,6 +151,9 @@ public:
     Playable& operator=(const Playable&) = delete;
     virtual ~Playable();
 
+    // The walk reads this base answer from the node itself; a class that
+    // overrides it calls AskCanPrepareInJob in its constructors so that the
+    // walk asks the override instead.
     virtual bool CanPrepareInJob() const { return m_ScriptMethodIndex == -1; }
     // The node as an animation playable, or null for other kinds.
     virtual AnimationPlayable* AsAnimationPlayable() { return nullptr; }
@@ -190,8 +194,11 @@ public:
     // inputs and the inputs of its outputs), so that no graph reaches it.
     void DetachFromPeers();
 
+protected:
+    void AskCanPrepareInJob() { m_AsksCanPrepareInJob = true; }
+
 private:
-    friend struct PlayableWalk;
+    template <typename Visitor> friend struct PlayableWalk;
     void AttachTwin(ScriptingObjectPtr twin, ScriptingClassPtr klass);
     // The cached method of slot 0..3 of this node's script record, or null.
     ScriptingMethodPtr GetScriptMethod(int slot) const;
@@ -209,24 +216,40 @@ private:
     uint32_t m_InputCount;
     PlayState m_PlayState;
     int16_t m_ScriptMethodIndex;
+    // Set when the node's class overrides CanPrepareInJob: the walk calls
+    // the virtual only then, and otherwise tests the script method index.
+    bool m_AsksCanPrepareInJob;
     ScriptingGCHandle m_ScriptHandle;
 };
 
 bool ConnectPlayables(Playable* source, Playable* target, int32_t sourceOutputPort, int32_t targetInputPort);
 
-// The walk of a playable tree, parents before their inputs.
+// The walk of a playable tree, parents before their inputs. The walk is a
+// template over the visitor's type: with a visitor type of its own (the
+// director's visitors through StaticPlayableVisitor) the compiler sees the
+// call and makes it directly or inline; a plain function pointer works too.
 typedef void (*PlayableVisitor)(const FrameData& frameData, Playable* node, Playable* parent, void* a,
                                 intptr_t b, void* c);
 
-struct PlayableTraverseState
+template <PlayableVisitor kVisitor> struct StaticPlayableVisitor
 {
-    PlayableVisitor visitor;
+    void operator()(const FrameData& frameData, Playable* node, Playable* parent, void* a, intptr_t b,
+                    void* c) const
+    {
+        kVisitor(frameData, node, parent, a, b, c);
+    }
+};
+
+template <typename Visitor = PlayableVisitor> struct PlayableTraverseState
+{
+    Visitor visitor;
     bool prepareInJobs;
     uint64_t hash;
     bool followPlayingInputs;
 };
 
-void TraversePlayables(PlayableTraverseState& state, const FrameData& frameData, Playable* node,
+template <typename Visitor>
+void TraversePlayables(PlayableTraverseState<Visitor>& state, const FrameData& frameData, Playable* node,
                        Playable* parent, void* a, intptr_t b, void* c, float weight);
 
 // The two visitors of the director.
@@ -242,3 +265,75 @@ void SetManagedPlayableNode(ScriptingObjectPtr twin, Playable* node);
 // Atomically increments the process-wide counter; the first ID is 1.
 int32_t GeneratePlayableUniqueId();
 void ResetPlayableUniqueIdForTests();
+
+// The recursion of TraversePlayables, with the arguments that stay the same
+// through one walk and its prepare-in-job answer, which a visitor cannot
+// reach. It reads the stored play state of the inputs it considers. An input
+// is visited in its parent's loop and the walk recurses only into inputs that
+// have inputs of their own, so the leaves, most nodes of a tree, cost no
+// call. The hash goes in and comes back by value, in a register for the
+// whole walk.
+template <typename Visitor> struct PlayableWalk
+{
+    const Visitor& visitor;
+    const FrameData& frameData;
+    void* a;
+    intptr_t b;
+    void* c;
+    bool followPlayingInputs;
+    bool prepareInJobs;
+
+    void Visit(Playable* node, Playable* parent, float weight)
+    {
+        if (prepareInJobs &&
+            !(node->m_AsksCanPrepareInJob ? node->CanPrepareInJob() : node->m_ScriptMethodIndex == -1))
+            prepareInJobs = false;
+        if (weight > 0.0f)
+            visitor(frameData, node, parent, a, b, c);
+    }
+
+    uint64_t WalkInputs(Playable* node, float weight, uint64_t hash)
+    {
+        // The input view is read again for each input: a visited input (a
+        // script's PrepareFrame) may connect more inputs to this node, which
+        // moves its record to a larger one or reallocates the last class's
+        // arrays.
+        for (uint32_t k = 0; k < node->m_InputCount; ++k)
+        {
+            const PlayableConnection& input = node->m_InputData[k];
+            Playable* child = input.playable;
+            const float inputWeight = input.weight;
+            hash ^=
+                std::rotl(uint64_t(reinterpret_cast<uintptr_t>(child)) * 0x106689D45497FDB5ull, int(k + 1));
+            if (!IsRealPlayable(child))
+                continue;
+            if ((followPlayingInputs && child->m_PlayState == kPlayStatePlaying) || inputWeight > 0.0f)
+            {
+                const float childWeight = weight * inputWeight;
+                Visit(child, node, childWeight);
+                // Counted after the visit, which may have connected inputs to the child.
+                if (child->m_InputCount != 0)
+                    hash = WalkInputs(child, childWeight, hash);
+            }
+        }
+        return hash;
+    }
+};
+
+template <typename Visitor>
+void TraversePlayables(PlayableTraverseState<Visitor>& state, const FrameData& frameData, Playable* node,
+                       Playable* parent, void* a, intptr_t b, void* c, float weight)
+{
+    if (node == nullptr)
+        return;
+    if (parent == nullptr)
+    {
+        state.hash = 0;
+        state.prepareInJobs = true;
+    }
+    PlayableWalk<Visitor> walk = {state.visitor,      frameData, a, b, c, state.followPlayingInputs,
+                                  state.prepareInJobs};
+    walk.Visit(node, parent, weight);
+    state.hash = walk.WalkInputs(node, weight, state.hash);
+    state.prepareInJobs = walk.prepareInJobs;
+}

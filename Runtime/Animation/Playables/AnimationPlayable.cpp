@@ -5,9 +5,15 @@
 
 using namespace kinetra;
 
-AnimationPlayable::AnimationPlayable() : Playable() {}
+AnimationPlayable::AnimationPlayable() : Playable()
+{
+    AskCanPrepareInJob();
+}
 
-AnimationPlayable::AnimationPlayable(ScriptingObjectPtr twin) : Playable(twin) {}
+AnimationPlayable::AnimationPlayable(ScriptingObjectPtr twin) : Playable(twin)
+{
+    AskCanPrepareInJob();
+}
 
 void AnimationPlayable::ReleaseScriptHandle()
 {

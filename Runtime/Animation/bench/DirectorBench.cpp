@@ -49,7 +49,7 @@ void TraversePlayableTree(benchmark::State& state)
     const uint64_t before = CountedMallocs();
     for (auto _ : state)
     {
-        PlayableTraverseState walk = {&CountingVisitor, true, 0, true};
+        PlayableTraverseState<StaticPlayableVisitor<& CountingVisitor>> walk = {{}, true, 0, true};
         TraversePlayables(walk, frameData, nodes[0], nullptr, nullptr, 0, nullptr, 1.0f);
         benchmark::DoNotOptimize(walk.hash);
     }

@@ -67,6 +67,7 @@ public:
     explicit RecordingPlayable(std::string name, bool canPrepareInJob = true)
         : m_Name(std::move(name)), m_CanPrepareInJob(canPrepareInJob)
     {
+        AskCanPrepareInJob();
     }
     bool CanPrepareInJob() const override
     {

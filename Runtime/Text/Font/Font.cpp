@@ -36,7 +36,8 @@ Font::Font(MemoryLabel label, CreationMode mode)
       m_KerningValues(kMemFont), m_PixelScale(0.1f), m_FontData(kMemFont), m_FontSize(0), m_Ascent(0.0f),
       m_DefaultStyle(0), m_FallbackFonts(kMemFont), m_FontRenderingMode(0), m_ExtendedCharacters(kMemFont),
       m_ExtendedIndex(kMemFont), m_ExtendedIndexMask(0), m_TexWidth(256), m_TexHeight(256), m_PageSize(1),
-      m_PageIndex(0), m_PlacedRects(kMemFont), m_Corners(kMemFont), m_SearchPosition(0), m_CellIndex(kMemFont)
+      m_PageIndex(0), m_PlacedRects(kMemFont), m_Corners(kMemFont), m_SearchPosition(0),
+      m_CellIndex(kMemFont), m_StoredScratch(kMemFont)
 {
     m_Corners.push_back(Corner{0, 0});
     for (CharacterInfo& slot : m_CharacterTable)

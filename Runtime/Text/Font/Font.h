@@ -279,8 +279,13 @@ private:
     // Ordered by x + y, then x; the search resumes at m_SearchPosition.
     dynamic_array<Corner> m_Corners;
     size_t m_SearchPosition;
-    // The placed cells again, bucketed for the packer's searches.
+    // The placed cells again, indexed for the packer's searches.
     GlyphCellIndex m_CellIndex;
+    // AddCharacterToTexture's glyph and its stored (turned or narrowed)
+    // pixels, kept from one glyph to the next so that a fill allocates
+    // neither per glyph.
+    RasterizedGlyph m_GlyphScratch;
+    dynamic_array<uint8_t> m_StoredScratch;
 
     FontFaceCache m_FaceCache;
 };

@@ -98,7 +98,13 @@ void ReleaseGlyphConversionBitmap()
 
 bool Font::RenderGlyph(uint32_t code, int32_t size, float scale, int32_t style, RasterizedGlyph& glyph)
 {
-    glyph = RasterizedGlyph{};
+    // The pixels' storage stays for the next glyph.
+    glyph.pixels.clear();
+    glyph.width = 0;
+    glyph.rows = 0;
+    glyph.pitch = 0;
+    glyph.vert = Rectf();
+    glyph.advance = 0.0f;
     // A scale of zero or below would make every quad infinite: no glyph.
     if (!(scale > 0.0f) || !std::isfinite(scale))
         return false;
@@ -348,7 +354,7 @@ void Font::AppendCharacterInfo(const CharacterInfo& info)
 
 bool Font::AddCharacterToTexture(uint32_t code, int32_t size, int32_t style, float scale)
 {
-    RasterizedGlyph glyph;
+    RasterizedGlyph& glyph = m_GlyphScratch;
     RenderGlyph(code, size, scale, style | static_cast<int32_t>(m_DefaultStyle), glyph);
 
     // Every stored glyph is at least as tall as it is wide.
@@ -356,7 +362,7 @@ bool Font::AddCharacterToTexture(uint32_t code, int32_t size, int32_t style, flo
     int32_t storedRows = glyph.rows;
     int32_t storedPitch = glyph.pitch;
     bool flipped = false;
-    dynamic_array<uint8_t> stored(kMemTempAlloc);
+    dynamic_array<uint8_t>& stored = m_StoredScratch;
     const uint8_t* pixels = glyph.pixels.empty() ? nullptr : glyph.pixels.data();
     if (pixels != nullptr && glyph.rows < glyph.width)
     {
@@ -364,15 +370,22 @@ bool Font::AddCharacterToTexture(uint32_t code, int32_t size, int32_t style, flo
         storedRows = glyph.width;
         storedPitch = glyph.rows;
         stored.resize_uninitialized(static_cast<size_t>(storedPitch) * static_cast<size_t>(storedRows));
-        for (int32_t j = 0; j < glyph.rows; ++j)
+        // Sizes and pointers in locals: the byte stores could alias the
+        // glyph's fields, which would then be read again for every pixel.
+        const size_t width = static_cast<size_t>(glyph.width);
+        const size_t rows = static_cast<size_t>(glyph.rows);
+        const size_t pitch = static_cast<size_t>(glyph.pitch);
+        const uint8_t* source = glyph.pixels.data();
+        uint8_t* turned = stored.data();
+        // Source pixel (i, j) goes to row width - 1 - i, column rows - 1 - j.
+        for (size_t j = 0; j < rows; ++j)
         {
-            for (int32_t i = 0; i < glyph.width; ++i)
-                stored[static_cast<size_t>(glyph.width - 1 - i) * static_cast<size_t>(storedPitch) +
-                       static_cast<size_t>(glyph.rows - 1 - j)] =
-                    glyph.pixels[static_cast<size_t>(j) * static_cast<size_t>(glyph.pitch) +
-                                 static_cast<size_t>(i)];
+            const uint8_t* from = source + j * pitch;
+            uint8_t* to = turned + (rows - 1 - j);
+            for (size_t i = 0; i < width; ++i)
+                to[(width - 1 - i) * rows] = from[i];
         }
-        pixels = stored.data();
+        pixels = turned;
         flipped = true;
     }
     else if (pixels != nullptr && glyph.width < glyph.pitch)

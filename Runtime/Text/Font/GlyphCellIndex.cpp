@@ -1,6 +1,7 @@
 #include "Runtime/Text/Font/GlyphCellIndex.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace TextRenderingPrivate
 {
@@ -16,6 +17,22 @@ int32_t BitLength(uint32_t value)
     for (; value != 0; value >>= 1)
         ++bits;
     return bits;
+}
+
+// The words of a bitmap row that a rectangle's columns fall in, and the bits
+// of the first and the last of them that stand for its pixels.
+struct BitSpan
+{
+    int32_t firstWord, lastWord;
+    uint64_t firstMask, lastMask;
+};
+
+BitSpan BitSpanOf(const GlyphCellRect& rect)
+{
+    const int32_t last = rect.x + rect.width - 1;
+    const int32_t lastBit = last % 64;
+    return BitSpan{rect.x / 64, last / 64, ~0ull << (rect.x % 64),
+                   lastBit == 63 ? ~0ull : (1ull << (lastBit + 1)) - 1};
 }
 
 bool RectsOverlap(const GlyphCellRect& a, const GlyphCellRect& b)
@@ -43,7 +60,10 @@ bool Blocks(const Axes& other, const Axes& rect)
 }
 } // namespace
 
-GlyphCellIndex::GlyphCellIndex(MemoryLabel label) : m_Label(label), m_Buckets(label), m_Aside(label) {}
+GlyphCellIndex::GlyphCellIndex(MemoryLabel label)
+    : m_Label(label), m_Buckets(label), m_Aside(label), m_Bitmap(label)
+{
+}
 
 void GlyphCellIndex::Reset(uint32_t pageSize)
 {
@@ -63,6 +83,9 @@ void GlyphCellIndex::Reset(uint32_t pageSize)
         bucket.clear();
     m_Aside.clear();
     m_CellCount = 0;
+    m_BitmapWords = pageSize <= kMostBitmapSide ? (static_cast<size_t>(pageSize) + 63) / 64 : 0;
+    m_Bitmap.resize_uninitialized(m_BitmapWords * pageSize);
+    std::fill(m_Bitmap.begin(), m_Bitmap.end(), 0ull);
 }
 
 void GlyphCellIndex::Add(const GlyphCellRect& rect)
@@ -75,6 +98,11 @@ void GlyphCellIndex::Add(const GlyphCellRect& rect)
         m_Aside.push_back(rect);
         return;
     }
+    if (m_BitmapWords != 0)
+    {
+        MarkBitmap(rect);
+        return;
+    }
     const int32_t lastColumn = Column(rect.x + rect.width - 1);
     const int32_t lastRow = Column(rect.y + rect.height - 1);
     for (int32_t row = Column(rect.y); row <= lastRow; ++row)
@@ -83,11 +111,93 @@ void GlyphCellIndex::Add(const GlyphCellRect& rect)
                 .push_back(rect);
 }
 
+void GlyphCellIndex::MarkBitmap(const GlyphCellRect& rect)
+{
+    const BitSpan span = BitSpanOf(rect);
+    uint64_t* row = m_Bitmap.data() + static_cast<size_t>(rect.y) * m_BitmapWords;
+    for (int32_t y = 0; y < rect.height; ++y, row += m_BitmapWords)
+    {
+        if (span.firstWord == span.lastWord)
+        {
+            row[span.firstWord] |= span.firstMask & span.lastMask;
+            continue;
+        }
+        row[span.firstWord] |= span.firstMask;
+        for (int32_t word = span.firstWord + 1; word < span.lastWord; ++word)
+            row[word] = ~0ull;
+        row[span.lastWord] |= span.lastMask;
+    }
+}
+
+bool GlyphCellIndex::BitmapOverlaps(const GlyphCellRect& rect) const
+{
+    const BitSpan span = BitSpanOf(rect);
+    const uint64_t* row = m_Bitmap.data() + static_cast<size_t>(rect.y) * m_BitmapWords;
+    if (span.firstWord == span.lastWord)
+    {
+        const uint64_t mask = span.firstMask & span.lastMask;
+        for (int32_t y = 0; y < rect.height; ++y, row += m_BitmapWords)
+            if ((row[span.firstWord] & mask) != 0)
+                return true;
+        return false;
+    }
+    for (int32_t y = 0; y < rect.height; ++y, row += m_BitmapWords)
+    {
+        uint64_t any = (row[span.firstWord] & span.firstMask) | (row[span.lastWord] & span.lastMask);
+        for (int32_t word = span.firstWord + 1; word < span.lastWord; ++word)
+            any |= row[word];
+        if (any != 0)
+            return true;
+    }
+    return false;
+}
+
+int32_t GlyphCellIndex::BitmapLeftEdge(const GlyphCellRect& rect) const
+{
+    const int32_t lastWord = (rect.x - 1) / 64;
+    const uint64_t lastMask = (rect.x - 1) % 64 == 63 ? ~0ull : (1ull << ((rect.x - 1) % 64 + 1)) - 1;
+    int32_t edge = 0;
+    const uint64_t* row = m_Bitmap.data() + static_cast<size_t>(rect.y) * m_BitmapWords;
+    for (int32_t y = 0; y < rect.height; ++y, row += m_BitmapWords)
+    {
+        // Words wholly left of the edge found so far cannot move it.
+        for (int32_t word = lastWord; word >= edge / 64; --word)
+        {
+            const uint64_t bits = word == lastWord ? row[word] & lastMask : row[word];
+            if (bits != 0)
+            {
+                edge = std::max(edge, word * 64 + 64 - std::countl_zero(bits));
+                break;
+            }
+        }
+    }
+    return edge;
+}
+
+int32_t GlyphCellIndex::BitmapLowerEdge(const GlyphCellRect& rect) const
+{
+    const BitSpan span = BitSpanOf(rect);
+    for (int32_t y = rect.y - 1; y >= 0; --y)
+    {
+        const uint64_t* row = m_Bitmap.data() + static_cast<size_t>(y) * m_BitmapWords;
+        uint64_t any = span.firstWord == span.lastWord
+                           ? row[span.firstWord] & span.firstMask & span.lastMask
+                           : (row[span.firstWord] & span.firstMask) | (row[span.lastWord] & span.lastMask);
+        for (int32_t word = span.firstWord + 1; word < span.lastWord; ++word)
+            any |= row[word];
+        if (any != 0)
+            return y + 1;
+    }
+    return 0;
+}
+
 bool GlyphCellIndex::Overlaps(const GlyphCellRect& rect) const
 {
     for (const GlyphCellRect& other : m_Aside)
         if (RectsOverlap(rect, other))
             return true;
+    if (m_BitmapWords != 0)
+        return BitmapOverlaps(rect);
     const int32_t lastColumn = Column(rect.x + rect.width - 1);
     const int32_t lastRow = Column(rect.y + rect.height - 1);
     for (int32_t row = Column(rect.y); row <= lastRow; ++row)
@@ -112,6 +222,8 @@ int32_t GlyphCellIndex::SlideStop(const GlyphCellRect& rect, bool alongX) const
         if (Blocks(placed, moving))
             stop = std::max(stop, placed.along + placed.alongSize);
     }
+    if (m_BitmapWords != 0)
+        return std::max(stop, alongX ? BitmapLeftEdge(rect) : BitmapLowerEdge(rect));
     const int32_t firstBand = Column(moving.across);
     const int32_t lastBand = Column(moving.across + moving.acrossSize - 1);
     for (int32_t line = Column(moving.along - 1); line >= 0; --line)

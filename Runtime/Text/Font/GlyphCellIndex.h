@@ -6,6 +6,10 @@
 // the rectangle instead of at every cell of the page. The answers are exactly
 // those of a pass over every placed cell.
 //
+// Pages up to kMostBitmapSide pixels a side keep a bit a pixel of the cells
+// in the grid instead of the buckets: the questions read a word or two a row
+// and stay in a few kilobytes instead of following the buckets' lists.
+//
 // Only cells of positive width and height that reach into the page are kept
 // in the grid; the others (empty glyphs, cells left beyond a page that shrank)
 // are kept aside and always looked at. A question about a rectangle that is
@@ -26,6 +30,10 @@ struct GlyphCellRect
 class GlyphCellIndex
 {
 public:
+    // A 1,024 pixel page's bits take 128 KB, cleared at each reset; larger
+    // pages use the buckets alone.
+    static constexpr uint32_t kMostBitmapSide = 1024;
+
     explicit GlyphCellIndex(MemoryLabel label);
 
     // Forgets every cell; the grid is made for pages of `pageSize`.
@@ -37,14 +45,22 @@ public:
     // `rect` has positive width and height and lies in the page.
     bool Overlaps(const GlyphCellRect& rect) const;
     // The largest right edge, at least 1, of the cells that share rows with
-    // `rect` and end at or left of its x. `rect` as above.
+    // `rect` and end at or left of its x. `rect` as above, and it overlaps no
+    // cell (the packer slides only free cells): then a set bit left of it in
+    // its rows belongs to a cell that ends left of it.
     int32_t LeftStop(const GlyphCellRect& rect) const { return SlideStop(rect, true); }
     // The largest top edge (y + height), at least 1, of the cells that share
-    // columns with `rect` and end at or below its y. `rect` as above.
+    // columns with `rect` and end at or below its y. `rect` as for LeftStop.
     int32_t LowerStop(const GlyphCellRect& rect) const { return SlideStop(rect, false); }
 
 private:
     int32_t SlideStop(const GlyphCellRect& rect, bool alongX) const;
+    bool BitmapOverlaps(const GlyphCellRect& rect) const;
+    // The right edge of the last set bit left of `rect` in its rows, 0 for none.
+    int32_t BitmapLeftEdge(const GlyphCellRect& rect) const;
+    // One above the highest row under `rect` with a set bit in its columns, 0 for none.
+    int32_t BitmapLowerEdge(const GlyphCellRect& rect) const;
+    void MarkBitmap(const GlyphCellRect& rect);
     int32_t Column(int32_t x) const { return x >> m_Shift; }
     const dynamic_array<GlyphCellRect>& Bucket(int32_t column, int32_t row) const
     {
@@ -59,5 +75,10 @@ private:
     size_t m_CellCount = 0;
     dynamic_array<dynamic_array<GlyphCellRect>> m_Buckets;
     dynamic_array<GlyphCellRect> m_Aside;
+    // Row after row of the page, m_BitmapWords 64-bit words a row, bit b of
+    // word w standing for pixel 64 w + b; empty for larger pages, which
+    // bucket their cells.
+    dynamic_array<uint64_t> m_Bitmap;
+    size_t m_BitmapWords = 0;
 };
 } // namespace TextRenderingPrivate

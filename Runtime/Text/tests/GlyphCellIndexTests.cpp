@@ -1,6 +1,7 @@
-// The bucketed cells of a glyph page answer as a pass over every placed cell
-// does: dense random pages with cells across grid lines, empty cells, cells
-// beyond the page, and pages of odd sizes.
+// The indexed cells of a glyph page (a bitmap for small pages, buckets for
+// large ones) answer as a pass over every placed cell does: dense random
+// pages with cells across grid lines and words, empty cells, cells beyond the
+// page, and pages of odd sizes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,6 +69,7 @@ TEST(GlyphCellIndex, AnswersAsAPassOverEveryPlacedCell)
             index.Add(cell);
         }
         ASSERT_EQ(index.GetCellCount(), placed.size());
+        int32_t slides = 0;
         for (int32_t q = 0; q < 2000; ++q)
         {
             GlyphCellRect r{position(random), position(random), std::max(1, size(random)),
@@ -75,6 +77,13 @@ TEST(GlyphCellIndex, AnswersAsAPassOverEveryPlacedCell)
             r.width = std::min(r.width, page.pageSize - r.x);
             r.height = std::min(r.height, page.pageSize - r.y);
             ASSERT_EQ(index.Overlaps(r), FullPassOverlaps(placed, r)) << r.x << "," << r.y;
+            // The slides are asked of free cells only; on a dense page a
+            // random cell seldom is, its corner pixel more often.
+            if (FullPassOverlaps(placed, r))
+                r = GlyphCellRect{r.x, r.y, 1, 1};
+            if (FullPassOverlaps(placed, r))
+                continue;
+            ++slides;
             if (r.x > 1)
             {
                 ASSERT_EQ(index.LeftStop(r), FullPassStop(placed, r, true)) << r.x << "," << r.y;
@@ -84,6 +93,8 @@ TEST(GlyphCellIndex, AnswersAsAPassOverEveryPlacedCell)
                 ASSERT_EQ(index.LowerStop(r), FullPassStop(placed, r, false)) << r.x << "," << r.y;
             }
         }
+        // A page of one or two pixels has no cell that could slide.
+        EXPECT_TRUE(page.pageSize <= 2 || slides > 200) << "too few free cells to check the slides";
     }
 }
 
