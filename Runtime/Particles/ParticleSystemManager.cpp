@@ -1,5 +1,5 @@
 // The list of systems with something to simulate and the frame's update of
-// them: preparation on the main thread, one update job per system, the
+// them: preparation on the main thread, update jobs over runs of systems, the
 // post-updates, collision messages, the shared raycast budget, and the
 // counter of render jobs that read particle storages.
 #include "Runtime/Particles/ParticleSystemManager.h"
@@ -28,11 +28,20 @@
 
 namespace
 {
-// Systems kept in one stack buffer of job entries; more go to temporary
+// Jobs kept in one stack buffer of job entries; more go to temporary
 // memory (the entries' bytes plus 15 stay below 2000).
 constexpr size_t kStackJobEntries = (2000 - 15 - 1) / sizeof(JobFunctionAndData);
 // Lists longer than this are handed over in list order.
 constexpr size_t kMaxSortedJobs = 64;
+// Update jobs per thread that runs them (the workers and the waiting main
+// thread): a frame's systems are cut into about this many runs of equal work
+// each. With one job per system, 200 systems of 1,000 particles spent a third
+// of the workers' time between jobs; a few runs per thread still even out a
+// thread that starts late or a run that is longer than its share.
+constexpr size_t kUpdateJobsPerThread = 4;
+// A system's fixed share of its job's work, in particles: the step's
+// per-system work besides the per-particle loops.
+constexpr size_t kSystemWorkInParticles = 128;
 // A storage reserves room for at most this many particles up front.
 constexpr size_t kMaxReservedParticles = 50000;
 // Raycast skip frames of the low collision quality.
@@ -41,9 +50,21 @@ constexpr int32_t kLowQualitySkipFrames = 4;
 // The world-collision type of the collision module.
 constexpr int32_t kWorldCollision = 1;
 
+// One update job's run of systems, in job order.
+struct ParticleUpdateBatch
+{
+    ParticleSystem* const* systems;
+    size_t count;
+};
+
 struct ParticleSystemManager
 {
     dynamic_array<ParticleSystem*> m_Systems;
+    // The systems of the jobs in flight in job order and the jobs' runs of
+    // them: written by the schedule on the main thread, only read by the jobs
+    // until their fences are complete.
+    dynamic_array<ParticleSystem*> m_JobSystems;
+    dynamic_array<ParticleUpdateBatch> m_JobBatches;
     JobWaitHandle m_CollisionJobsFence;
     JobWaitHandle m_JobsFence;
     std::atomic<int32_t> m_PendingRenderJobs;
@@ -52,7 +73,8 @@ struct ParticleSystemManager
     float m_JobsDeltaTime;
 
     ParticleSystemManager()
-        : m_Systems(kMemDynamicArray), m_PendingRenderJobs(0), m_JobsInFlight(false), m_JobsDeltaTime(0.0f)
+        : m_Systems(kMemDynamicArray), m_JobSystems(kMemDynamicArray), m_JobBatches(kMemDynamicArray),
+          m_PendingRenderJobs(0), m_JobsInFlight(false), m_JobsDeltaTime(0.0f)
     {
         m_Systems.reserve(32);
     }
@@ -92,23 +114,75 @@ int32_t CurrentRaycastBudget()
     return kDefaultBudget;
 }
 
-ParticleSystem& SystemOf(const JobFunctionAndData& job)
-{
-    return *static_cast<ParticleSystem*>(job.userData);
-}
-
 // The system with more particles first.
-bool CompareParticleCount(const JobFunctionAndData& a, const JobFunctionAndData& b)
+bool CompareParticleCount(const ParticleSystem* a, const ParticleSystem* b)
 {
-    return SystemOf(a).GetParticleCount() > SystemOf(b).GetParticleCount();
+    return a->GetParticleCount() > b->GetParticleCount();
 }
 
 // Larger systems first, so the longest jobs start first.
-void SortByParticleCount(JobFunctionAndData* jobs, size_t count)
+void SortByParticleCount(ParticleSystem** systems, size_t count)
 {
     if (count > kMaxSortedJobs)
         return;
-    std::sort(jobs, jobs + count, CompareParticleCount);
+    std::sort(systems, systems + count, CompareParticleCount);
+}
+
+size_t SystemWork(const ParticleSystem& system)
+{
+    return system.GetParticleCount() + kSystemWorkInParticles;
+}
+
+void UpdateBatchJob(void* userData)
+{
+    const ParticleUpdateBatch& batch = *static_cast<const ParticleUpdateBatch*>(userData);
+    for (size_t i = 0; i < batch.count; ++i)
+        ParticleSystem::UpdateJob(batch.systems[i]);
+}
+
+// Cuts the systems into at most jobCount runs in their order, each ending
+// where the running work passes the next equal share of the total, and
+// appends them to `batches`; a system more than a share is a run alone.
+void CutIntoBatches(ParticleSystem* const* systems, size_t count, size_t jobCount,
+                    dynamic_array<ParticleUpdateBatch>& batches)
+{
+    size_t total = 0;
+    for (size_t i = 0; i < count; ++i)
+        total += SystemWork(*systems[i]);
+    size_t done = 0;
+    size_t first = 0;
+    size_t cut = 1;
+    for (size_t i = 0; i < count; ++i)
+    {
+        done += SystemWork(*systems[i]);
+        // Integer shares: the last cut falls on the total, after the last system.
+        if (done * jobCount < total * cut && i + 1 < count)
+            continue;
+        batches.push_back(ParticleUpdateBatch{systems + first, i + 1 - first});
+        first = i + 1;
+        while (cut < jobCount && done * jobCount >= total * cut)
+            ++cut;
+    }
+}
+
+// Schedules one job per batch of [first, end) into `fence`.
+void ScheduleBatches(JobWaitHandle& fence, dynamic_array<ParticleUpdateBatch>& batches, size_t first,
+                     size_t end)
+{
+    const size_t count = end - first;
+    if (count == 0)
+        return;
+    JobFunctionAndData stackJobs[kStackJobEntries];
+    dynamic_array<JobFunctionAndData> heapJobs(kMemTempAlloc);
+    JobFunctionAndData* jobs = stackJobs;
+    if (count > kStackJobEntries)
+    {
+        heapJobs.resize_uninitialized(count);
+        jobs = heapJobs.data();
+    }
+    for (size_t i = 0; i < count; ++i)
+        jobs[i] = JobFunctionAndData{&UpdateBatchJob, &batches[first + i]};
+    ScheduleDifferentJobs(fence, jobs, static_cast<uint32_t>(count), kScheduleJobImmediate);
 }
 
 // Sends "OnParticleCollision" to each component of the receiver that handles
@@ -296,14 +370,8 @@ void ParticleSystem::BeginUpdateAll()
     DistributeRaycastBudget();
 
     const size_t count = systems.size();
-    JobFunctionAndData stackJobs[kStackJobEntries];
-    dynamic_array<JobFunctionAndData> heapJobs(kMemTempAlloc);
-    JobFunctionAndData* jobs = stackJobs;
-    if (count > kStackJobEntries)
-    {
-        heapJobs.resize_uninitialized(count);
-        jobs = heapJobs.data();
-    }
+    dynamic_array<ParticleSystem*>& jobSystems = manager.m_JobSystems;
+    jobSystems.resize_uninitialized(count);
     size_t collisionCount = 0;
     for (ParticleSystem* system : systems)
         collisionCount += system->m_CollisionModule->GetEnabled() ? 1 : 0;
@@ -313,18 +381,21 @@ void ParticleSystem::BeginUpdateAll()
     for (ParticleSystem* system : systems)
     {
         system->m_JobDeltaTime = deltaTime;
-        const JobFunctionAndData job = {&ParticleSystem::UpdateJob, system};
-        jobs[system->m_CollisionModule->GetEnabled() ? nextCollision++ : nextOther++] = job;
+        jobSystems[system->m_CollisionModule->GetEnabled() ? nextCollision++ : nextOther++] = system;
     }
     const size_t otherCount = count - collisionCount;
-    SortByParticleCount(jobs, collisionCount);
-    SortByParticleCount(jobs + collisionCount, otherCount);
-    if (collisionCount > 0)
-        ScheduleDifferentJobs(manager.m_CollisionJobsFence, jobs, static_cast<uint32_t>(collisionCount),
-                              kScheduleJobImmediate);
-    if (otherCount > 0)
-        ScheduleDifferentJobs(manager.m_JobsFence, jobs + collisionCount, static_cast<uint32_t>(otherCount),
-                              kScheduleJobImmediate);
+    SortByParticleCount(jobSystems.data(), collisionCount);
+    SortByParticleCount(jobSystems.data() + collisionCount, otherCount);
+    const size_t threads = static_cast<size_t>(std::max(GetJobQueueThreadCount(), 0)) + 1;
+    const size_t jobsPerGroup = threads * kUpdateJobsPerThread;
+    dynamic_array<ParticleUpdateBatch>& batches = manager.m_JobBatches;
+    batches.clear();
+    batches.reserve(std::min(collisionCount, jobsPerGroup) + std::min(otherCount, jobsPerGroup));
+    CutIntoBatches(jobSystems.data(), collisionCount, jobsPerGroup, batches);
+    const size_t collisionBatches = batches.size();
+    CutIntoBatches(jobSystems.data() + collisionCount, otherCount, jobsPerGroup, batches);
+    ScheduleBatches(manager.m_CollisionJobsFence, batches, 0, collisionBatches);
+    ScheduleBatches(manager.m_JobsFence, batches, collisionBatches, batches.size());
     // The collision systems are done before the late script updates.
     if (manager.m_CollisionJobsFence.HasGroup())
         SyncFence(manager.m_CollisionJobsFence);
