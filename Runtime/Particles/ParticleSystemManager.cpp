@@ -33,12 +33,14 @@ namespace
 constexpr size_t kStackJobEntries = (2000 - 15 - 1) / sizeof(JobFunctionAndData);
 // Lists longer than this are handed over in list order.
 constexpr size_t kMaxSortedJobs = 64;
-// Update jobs per thread that runs them (the workers and the waiting main
-// thread): a frame's systems are cut into about this many runs of equal work
-// each. With one job per system, 200 systems of 1,000 particles spent a third
-// of the workers' time between jobs; a few runs per thread still even out a
-// thread that starts late or a run that is longer than its share.
-constexpr size_t kUpdateJobsPerThread = 4;
+// The update jobs take runs of systems: each run the work still left divided
+// by this many times the threads that run them (the workers and the waiting
+// main thread), at least one system. The runs grow smaller towards the end,
+// where the threads should finish together; 200 systems of 1,000 particles
+// on eight workers make 54 runs. With one job per system the workers
+// spent a third of their time between jobs, and the main thread took a job
+// node from the shared free list for each of the 200.
+constexpr size_t kRunSharesPerThread = 2;
 // A system's fixed share of its job's work, in particles: the step's
 // per-system work besides the per-particle loops.
 constexpr size_t kSystemWorkInParticles = 128;
@@ -140,28 +142,28 @@ void UpdateBatchJob(void* userData)
         ParticleSystem::UpdateJob(batch.systems[i]);
 }
 
-// Cuts the systems into at most jobCount runs in their order, each ending
-// where the running work passes the next equal share of the total, and
-// appends them to `batches`; a system more than a share is a run alone.
-void CutIntoBatches(ParticleSystem* const* systems, size_t count, size_t jobCount,
+// Cuts the systems into runs in their order and appends them to `batches`:
+// each run takes systems until it holds the share of the work still left
+// that `divisor` gives, at least one system, so the runs grow smaller
+// towards the end, where the threads should finish together.
+void CutIntoBatches(ParticleSystem* const* systems, size_t count, size_t divisor,
                     dynamic_array<ParticleUpdateBatch>& batches)
 {
-    size_t total = 0;
+    size_t left = 0;
     for (size_t i = 0; i < count; ++i)
-        total += SystemWork(*systems[i]);
-    size_t done = 0;
+        left += SystemWork(*systems[i]);
     size_t first = 0;
-    size_t cut = 1;
-    for (size_t i = 0; i < count; ++i)
+    while (first < count)
     {
-        done += SystemWork(*systems[i]);
-        // Integer shares: the last cut falls on the total, after the last system.
-        if (done * jobCount < total * cut && i + 1 < count)
-            continue;
-        batches.push_back(ParticleUpdateBatch{systems + first, i + 1 - first});
-        first = i + 1;
-        while (cut < jobCount && done * jobCount >= total * cut)
-            ++cut;
+        const size_t share = left / divisor;
+        size_t work = 0;
+        size_t end = first;
+        do
+            work += SystemWork(*systems[end++]);
+        while (end < count && work < share);
+        batches.push_back(ParticleUpdateBatch{systems + first, end - first});
+        left -= work;
+        first = end;
     }
 }
 
@@ -387,13 +389,13 @@ void ParticleSystem::BeginUpdateAll()
     SortByParticleCount(jobSystems.data(), collisionCount);
     SortByParticleCount(jobSystems.data() + collisionCount, otherCount);
     const size_t threads = static_cast<size_t>(std::max(GetJobQueueThreadCount(), 0)) + 1;
-    const size_t jobsPerGroup = threads * kUpdateJobsPerThread;
+    const size_t shares = threads * kRunSharesPerThread;
     dynamic_array<ParticleUpdateBatch>& batches = manager.m_JobBatches;
     batches.clear();
-    batches.reserve(std::min(collisionCount, jobsPerGroup) + std::min(otherCount, jobsPerGroup));
-    CutIntoBatches(jobSystems.data(), collisionCount, jobsPerGroup, batches);
+    batches.reserve(count);
+    CutIntoBatches(jobSystems.data(), collisionCount, shares, batches);
     const size_t collisionBatches = batches.size();
-    CutIntoBatches(jobSystems.data() + collisionCount, otherCount, jobsPerGroup, batches);
+    CutIntoBatches(jobSystems.data() + collisionCount, otherCount, shares, batches);
     ScheduleBatches(manager.m_CollisionJobsFence, batches, 0, collisionBatches);
     ScheduleBatches(manager.m_JobsFence, batches, collisionBatches, batches.size());
     // The collision systems are done before the late script updates.

@@ -400,8 +400,8 @@ TEST_F(ParticleManager, OneAndEightWorkersMakeTheSameParticles)
     EXPECT_EQ(one, none);
 }
 
-// Seventy-two systems share the jobs: four runs of them without workers,
-// twelve on two workers, up to thirty-six on eight.
+// Seventy-two systems share the jobs in runs of several systems, cut
+// differently for each number of threads.
 TEST_F(ParticleManager, SystemsSharingJobsMakeTheSameParticlesOnAnyWorkerCount)
 {
     ASSERT_FALSE(JobQueueExists());
