@@ -85,8 +85,8 @@ public:
     // lifetime.
     size_t EstimateMaxParticles() const;
     // The particle update hook: prepares every listed system on the main
-    // thread and starts one update job per system; the collision systems
-    // run first and to completion.
+    // thread and starts the update jobs, each over a run of systems; the
+    // collision systems run first and to completion.
     static void BeginUpdateAll();
     // The end-of-simulation hook: completes the jobs, sends the collision
     // messages and drops the finished systems.

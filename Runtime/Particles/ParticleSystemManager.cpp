@@ -1,5 +1,5 @@
 // The list of systems with something to simulate and the frame's update of
-// them: preparation on the main thread, one update job per system, the
+// them: preparation on the main thread, update jobs over runs of systems, the
 // post-updates, collision messages, the shared raycast budget, and the
 // counter of render jobs that read particle storages.
 #include "Runtime/Particles/ParticleSystemManager.h"
@@ -28,11 +28,22 @@
 
 namespace
 {
-// Systems kept in one stack buffer of job entries; more go to temporary
+// Jobs kept in one stack buffer of job entries; more go to temporary
 // memory (the entries' bytes plus 15 stay below 2000).
 constexpr size_t kStackJobEntries = (2000 - 15 - 1) / sizeof(JobFunctionAndData);
 // Lists longer than this are handed over in list order.
 constexpr size_t kMaxSortedJobs = 64;
+// The update jobs take runs of systems: each run the work still left divided
+// by this many times the threads that run them (the workers and the waiting
+// main thread), at least one system. The runs grow smaller towards the end,
+// where the threads should finish together; 200 systems of 1,000 particles
+// on eight workers make 54 runs. With one job per system the workers
+// spent a third of their time between jobs, and the main thread took a job
+// node from the shared free list for each of the 200.
+constexpr size_t kRunSharesPerThread = 2;
+// A system's fixed share of its job's work, in particles: the step's
+// per-system work besides the per-particle loops.
+constexpr size_t kSystemWorkInParticles = 128;
 // A storage reserves room for at most this many particles up front.
 constexpr size_t kMaxReservedParticles = 50000;
 // Raycast skip frames of the low collision quality.
@@ -41,9 +52,21 @@ constexpr int32_t kLowQualitySkipFrames = 4;
 // The world-collision type of the collision module.
 constexpr int32_t kWorldCollision = 1;
 
+// One update job's run of systems, in job order.
+struct ParticleUpdateBatch
+{
+    ParticleSystem* const* systems;
+    size_t count;
+};
+
 struct ParticleSystemManager
 {
     dynamic_array<ParticleSystem*> m_Systems;
+    // The systems of the jobs in flight in job order and the jobs' runs of
+    // them: written by the schedule on the main thread, only read by the jobs
+    // until their fences are complete.
+    dynamic_array<ParticleSystem*> m_JobSystems;
+    dynamic_array<ParticleUpdateBatch> m_JobBatches;
     JobWaitHandle m_CollisionJobsFence;
     JobWaitHandle m_JobsFence;
     std::atomic<int32_t> m_PendingRenderJobs;
@@ -52,7 +75,8 @@ struct ParticleSystemManager
     float m_JobsDeltaTime;
 
     ParticleSystemManager()
-        : m_Systems(kMemDynamicArray), m_PendingRenderJobs(0), m_JobsInFlight(false), m_JobsDeltaTime(0.0f)
+        : m_Systems(kMemDynamicArray), m_JobSystems(kMemDynamicArray), m_JobBatches(kMemDynamicArray),
+          m_PendingRenderJobs(0), m_JobsInFlight(false), m_JobsDeltaTime(0.0f)
     {
         m_Systems.reserve(32);
     }
@@ -92,23 +116,75 @@ int32_t CurrentRaycastBudget()
     return kDefaultBudget;
 }
 
-ParticleSystem& SystemOf(const JobFunctionAndData& job)
-{
-    return *static_cast<ParticleSystem*>(job.userData);
-}
-
 // The system with more particles first.
-bool CompareParticleCount(const JobFunctionAndData& a, const JobFunctionAndData& b)
+bool CompareParticleCount(const ParticleSystem* a, const ParticleSystem* b)
 {
-    return SystemOf(a).GetParticleCount() > SystemOf(b).GetParticleCount();
+    return a->GetParticleCount() > b->GetParticleCount();
 }
 
 // Larger systems first, so the longest jobs start first.
-void SortByParticleCount(JobFunctionAndData* jobs, size_t count)
+void SortByParticleCount(ParticleSystem** systems, size_t count)
 {
     if (count > kMaxSortedJobs)
         return;
-    std::sort(jobs, jobs + count, CompareParticleCount);
+    std::sort(systems, systems + count, CompareParticleCount);
+}
+
+size_t SystemWork(const ParticleSystem& system)
+{
+    return system.GetParticleCount() + kSystemWorkInParticles;
+}
+
+void UpdateBatchJob(void* userData)
+{
+    const ParticleUpdateBatch& batch = *static_cast<const ParticleUpdateBatch*>(userData);
+    for (size_t i = 0; i < batch.count; ++i)
+        ParticleSystem::UpdateJob(batch.systems[i]);
+}
+
+// Cuts the systems into runs in their order and appends them to `batches`:
+// each run takes systems until it holds the share of the work still left
+// that `divisor` gives, at least one system, so the runs grow smaller
+// towards the end, where the threads should finish together.
+void CutIntoBatches(ParticleSystem* const* systems, size_t count, size_t divisor,
+                    dynamic_array<ParticleUpdateBatch>& batches)
+{
+    size_t left = 0;
+    for (size_t i = 0; i < count; ++i)
+        left += SystemWork(*systems[i]);
+    size_t first = 0;
+    while (first < count)
+    {
+        const size_t share = left / divisor;
+        size_t work = 0;
+        size_t end = first;
+        do
+            work += SystemWork(*systems[end++]);
+        while (end < count && work < share);
+        batches.push_back(ParticleUpdateBatch{systems + first, end - first});
+        left -= work;
+        first = end;
+    }
+}
+
+// Schedules one job per batch of [first, end) into `fence`.
+void ScheduleBatches(JobWaitHandle& fence, dynamic_array<ParticleUpdateBatch>& batches, size_t first,
+                     size_t end)
+{
+    const size_t count = end - first;
+    if (count == 0)
+        return;
+    JobFunctionAndData stackJobs[kStackJobEntries];
+    dynamic_array<JobFunctionAndData> heapJobs(kMemTempAlloc);
+    JobFunctionAndData* jobs = stackJobs;
+    if (count > kStackJobEntries)
+    {
+        heapJobs.resize_uninitialized(count);
+        jobs = heapJobs.data();
+    }
+    for (size_t i = 0; i < count; ++i)
+        jobs[i] = JobFunctionAndData{&UpdateBatchJob, &batches[first + i]};
+    ScheduleDifferentJobs(fence, jobs, static_cast<uint32_t>(count), kScheduleJobImmediate);
 }
 
 // Sends "OnParticleCollision" to each component of the receiver that handles
@@ -296,14 +372,8 @@ void ParticleSystem::BeginUpdateAll()
     DistributeRaycastBudget();
 
     const size_t count = systems.size();
-    JobFunctionAndData stackJobs[kStackJobEntries];
-    dynamic_array<JobFunctionAndData> heapJobs(kMemTempAlloc);
-    JobFunctionAndData* jobs = stackJobs;
-    if (count > kStackJobEntries)
-    {
-        heapJobs.resize_uninitialized(count);
-        jobs = heapJobs.data();
-    }
+    dynamic_array<ParticleSystem*>& jobSystems = manager.m_JobSystems;
+    jobSystems.resize_uninitialized(count);
     size_t collisionCount = 0;
     for (ParticleSystem* system : systems)
         collisionCount += system->m_CollisionModule->GetEnabled() ? 1 : 0;
@@ -313,18 +383,21 @@ void ParticleSystem::BeginUpdateAll()
     for (ParticleSystem* system : systems)
     {
         system->m_JobDeltaTime = deltaTime;
-        const JobFunctionAndData job = {&ParticleSystem::UpdateJob, system};
-        jobs[system->m_CollisionModule->GetEnabled() ? nextCollision++ : nextOther++] = job;
+        jobSystems[system->m_CollisionModule->GetEnabled() ? nextCollision++ : nextOther++] = system;
     }
     const size_t otherCount = count - collisionCount;
-    SortByParticleCount(jobs, collisionCount);
-    SortByParticleCount(jobs + collisionCount, otherCount);
-    if (collisionCount > 0)
-        ScheduleDifferentJobs(manager.m_CollisionJobsFence, jobs, static_cast<uint32_t>(collisionCount),
-                              kScheduleJobImmediate);
-    if (otherCount > 0)
-        ScheduleDifferentJobs(manager.m_JobsFence, jobs + collisionCount, static_cast<uint32_t>(otherCount),
-                              kScheduleJobImmediate);
+    SortByParticleCount(jobSystems.data(), collisionCount);
+    SortByParticleCount(jobSystems.data() + collisionCount, otherCount);
+    const size_t threads = static_cast<size_t>(std::max(GetJobQueueThreadCount(), 0)) + 1;
+    const size_t shares = threads * kRunSharesPerThread;
+    dynamic_array<ParticleUpdateBatch>& batches = manager.m_JobBatches;
+    batches.clear();
+    batches.reserve(count);
+    CutIntoBatches(jobSystems.data(), collisionCount, shares, batches);
+    const size_t collisionBatches = batches.size();
+    CutIntoBatches(jobSystems.data() + collisionCount, otherCount, shares, batches);
+    ScheduleBatches(manager.m_CollisionJobsFence, batches, 0, collisionBatches);
+    ScheduleBatches(manager.m_JobsFence, batches, collisionBatches, batches.size());
     // The collision systems are done before the late script updates.
     if (manager.m_CollisionJobsFence.HasGroup())
         SyncFence(manager.m_CollisionJobsFence);

@@ -117,7 +117,7 @@ public:
         return false;
     }
 
-    std::vector<float> SimulateSystems(int workers);
+    std::vector<float> SimulateSystems(int workers, int copies = 1);
     std::vector<float> SimulateSubEmitters(int workers);
 
     GameManager* m_PreviousTime = nullptr;
@@ -348,19 +348,20 @@ TEST_F(ParticleManager, UpdateJobsReadZoneRecordsWhileTheMainThreadMovesTheZones
 
 } // namespace
 
-// The particles of a few systems after a dozen frames with `workers` job
-// threads; the systems are gone again afterwards.
-std::vector<float> ParticleManager::SimulateSystems(int workers)
+// The particles of `copies` times six systems after a dozen frames with
+// `workers` job threads; the systems are gone again afterwards.
+std::vector<float> ParticleManager::SimulateSystems(int workers, int copies)
 {
     std::vector<ParticleSystem*> systems;
     const float rates[] = {50.0f, 400.0f, 120.0f, 900.0f, 10.0f, 250.0f};
-    for (float rate : rates)
-    {
-        ParticleSystem& system = MakeSystem("Compared");
-        SetConstant(system.GetEmissionModule().rate, rate);
-        SetConstant(system.GetInitialModule().startSpeed, rate * 0.01f);
-        systems.push_back(&system);
-    }
+    for (int copy = 0; copy < copies; ++copy)
+        for (float rate : rates)
+        {
+            ParticleSystem& system = MakeSystem("Compared");
+            SetConstant(system.GetEmissionModule().rate, rate);
+            SetConstant(system.GetInitialModule().startSpeed, rate * 0.01f);
+            systems.push_back(&system);
+        }
     {
         std::unique_ptr<JobSystemScope> jobs;
         if (workers > 0)
@@ -371,7 +372,10 @@ std::vector<float> ParticleManager::SimulateSystems(int workers)
     std::vector<float> out;
     for (ParticleSystem* system : systems)
     {
+        // Every system stepped once a frame, none left out or stepped twice.
+        EXPECT_EQ(systems[0]->GetState().m_CycleTime, system->GetState().m_CycleTime);
         const ParticleArrays& particles = system->GetParticles();
+        EXPECT_GT(particles.array_size(), 0u);
         out.push_back(static_cast<float>(particles.array_size()));
         for (size_t i = 0; i < particles.array_size(); ++i)
         {
@@ -394,6 +398,19 @@ TEST_F(ParticleManager, OneAndEightWorkersMakeTheSameParticles)
     ASSERT_GT(one.size(), 6u);
     EXPECT_EQ(one, eight);
     EXPECT_EQ(one, none);
+}
+
+// Seventy-two systems share the jobs in runs of several systems, cut
+// differently for each number of threads.
+TEST_F(ParticleManager, SystemsSharingJobsMakeTheSameParticlesOnAnyWorkerCount)
+{
+    ASSERT_FALSE(JobQueueExists());
+    const std::vector<float> none = SimulateSystems(0, 12);
+    const std::vector<float> two = SimulateSystems(2, 12);
+    const std::vector<float> eight = SimulateSystems(8, 12);
+    ASSERT_GT(none.size(), 72u);
+    EXPECT_EQ(none, two);
+    EXPECT_EQ(none, eight);
 }
 
 // Parents shooting down onto a floor of the recording 3D casts, with birth,
