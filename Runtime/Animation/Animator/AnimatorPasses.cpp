@@ -530,6 +530,12 @@ void Animator::WriteValues(float passDelta)
 
 bool Animator::SendStateMachineMessages(uint32_t mask)
 {
+    // Most controllers carry no behaviours: nothing is called, so the list
+    // is not copied (twice a frame for every animator, on the main thread).
+    if (std::none_of(m_ControllerPlayables.begin(), m_ControllerPlayables.end(),
+                     [](const AnimatorControllerPlayable* playable)
+                     { return playable->HasStateMachineBehaviours(); }))
+        return false;
     // A callback may change the controller, which empties the list.
     dynamic_array<AnimatorControllerPlayable*> playables(kMemTempAlloc);
     playables.assign(m_ControllerPlayables.begin(), m_ControllerPlayables.end());
