@@ -1,10 +1,16 @@
-// Player runs that several tests of one process read, made side by side.
-// Each run is planned under a name with the maker that makes it and whether
-// the process's selected tests will ask for it. The first ask starts every
-// selected run (the asked one first), each on a thread of its own, with at
-// most a few players at a time (kAtOnce) in the order they started; each
-// ask then waits for its own run only. A run is made once and kept for the
-// process.
+// Player runs that the tests of one process read, made side by side by one
+// planner for the whole process. Each file plans its runs at the program's
+// start (a `Plan` at namespace scope): a name, the maker that makes the run
+// and whether the process's selected tests will ask for it (asked at the
+// first ask, once the test filter is known). The first ask starts every
+// selected run of every file (the asked one first), each on a thread of its
+// own, with at most a few players at a time (kAtOnce) in the order they
+// started; each ask then waits for its own run only. A run is made once and
+// kept for the process.
+//
+// Threading: plans come from the static initialisers (one thread, before
+// main); asks from any thread. m_Mutex guards every field but m_AtOnce; a
+// maker runs without it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +21,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace player_runs
@@ -44,16 +53,9 @@ inline bool Selected(const std::string& suite, const std::string& test = {})
     return false;
 }
 
-template <typename Run> class RunsAhead
+class RunsAhead
 {
 public:
-    struct Planned
-    {
-        std::string name;
-        std::function<std::unique_ptr<Run>()> make;
-        bool selected = false;
-    };
-
     // Under ThreadSanitizer a player takes several times the memory: two at
     // a time there.
 #if defined(__SANITIZE_THREAD__)
@@ -62,42 +64,105 @@ public:
     static constexpr int kAtOnce = 3;
 #endif
 
-    explicit RunsAhead(std::vector<Planned> planned, int atOnce = kAtOnce) : m_AtOnce(atOnce < 1 ? 1 : atOnce)
+    // With `waitAtTheEnd` the planner waits for its runs when the tests are
+    // over (a run still being made must not outlive the program's statics).
+    explicit RunsAhead(int atOnce = kAtOnce, bool waitAtTheEnd = false) : m_AtOnce(atOnce < 1 ? 1 : atOnce)
     {
-        for (Planned& run : planned)
-            m_Order.push_back(run.name), m_Planned.emplace(run.name, std::move(run));
+        if (waitAtTheEnd)
+            testing::AddGlobalTestEnvironment(new WaitAtTheEnd(*this));
     }
 
-    // The run of that name, made at most once; a name never planned fails
-    // the asking test and answers nothing.
-    const Run* Get(const std::string& name)
+    // The planner of the process, which every file's plans join.
+    static RunsAhead& Process()
     {
-        std::shared_future<std::unique_ptr<Run>> run;
+        static RunsAhead process(kAtOnce, true);
+        return process;
+    }
+
+    // Plans a run of type Run under a name no other run has; `selected`
+    // says, when first asked, whether the process's tests will ask for it.
+    // A name planned twice fails every ask for it.
+    template <typename Run>
+    void Plan(const std::string& name, std::function<std::unique_ptr<Run>()> make,
+              std::function<bool()> selected)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Planned.count(name))
+        {
+            m_Twice.emplace(name);
+            return;
+        }
+        m_Order.push_back(name);
+        m_Planned.emplace(name, Planned{std::type_index(typeid(Run)),
+                                        [make = std::move(make)]() -> std::shared_ptr<const void>
+                                        { return std::shared_ptr<const Run>(make()); },
+                                        std::move(selected)});
+    }
+
+    // The run of that name, made at most once; a name never planned (or
+    // planned twice, or as another type) fails the asking test and answers
+    // nothing.
+    template <typename Run> const Run* Get(const std::string& name)
+    {
+        std::shared_future<std::shared_ptr<const void>> run;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
-            if (!m_Planned.count(name))
+            const auto planned = m_Planned.find(name);
+            if (planned == m_Planned.end() || m_Twice.count(name) ||
+                planned->second.type != std::type_index(typeid(Run)))
             {
-                ADD_FAILURE() << "no run is planned under the name " << name;
+                ADD_FAILURE() << "no run of this type is planned under the name " << name
+                              << (m_Twice.count(name) ? " (it is planned twice)" : "");
                 return nullptr;
             }
             const bool first = m_Started.empty();
             StartLocked(name);
             if (first)
                 for (const std::string& other : m_Order)
-                    if (m_Planned.at(other).selected)
+                    if (!m_Twice.count(other) && m_Planned.at(other).selected())
                         StartLocked(other);
             run = m_Started.at(name);
         }
-        return run.get().get();
+        return static_cast<const Run*>(run.get().get());
+    }
+
+    // Waits for every run started, asked for or not.
+    void WaitForAll()
+    {
+        std::vector<std::shared_future<std::shared_ptr<const void>>> started;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            for (const auto& [name, run] : m_Started)
+                started.push_back(run);
+        }
+        for (const std::shared_future<std::shared_ptr<const void>>& run : started)
+            run.wait();
     }
 
 private:
+    class WaitAtTheEnd : public testing::Environment
+    {
+    public:
+        explicit WaitAtTheEnd(RunsAhead& runs) : m_Runs(runs) {}
+        void TearDown() override { m_Runs.WaitForAll(); }
+
+    private:
+        RunsAhead& m_Runs;
+    };
+
+    struct Planned
+    {
+        std::type_index type;
+        std::function<std::shared_ptr<const void>()> make;
+        std::function<bool()> selected;
+    };
+
     void StartLocked(const std::string& name)
     {
         if (m_Started.count(name))
             return;
         const long long ticket = m_Tickets++;
-        const std::function<std::unique_ptr<Run>()>& make = m_Planned.at(name).make;
+        const std::function<std::shared_ptr<const void>()>& make = m_Planned.at(name).make;
         m_Started.emplace(name, std::async(std::launch::async,
                                            [this, ticket, &make]
                                            {
@@ -106,7 +171,7 @@ private:
                                                    m_Free.wait(lock, [&]
                                                                { return ticket < m_Finished + m_AtOnce; });
                                                }
-                                               std::unique_ptr<Run> made = make();
+                                               std::shared_ptr<const void> made = make();
                                                {
                                                    std::lock_guard<std::mutex> lock(m_Mutex);
                                                    ++m_Finished;
@@ -124,8 +189,33 @@ private:
     long long m_Finished = 0;
     std::vector<std::string> m_Order;
     std::map<std::string, Planned> m_Planned;
+    std::set<std::string> m_Twice;
     // Last, so that it goes first: its futures wait for their runs, which
     // use the members above.
-    std::map<std::string, std::shared_future<std::unique_ptr<Run>>> m_Started;
+    std::map<std::string, std::shared_future<std::shared_ptr<const void>>> m_Started;
+};
+
+// A run planned in the process's planner from a file's static initialisers,
+// and asked for by the file's tests.
+template <typename Run> class Plan
+{
+public:
+    Plan(std::string name, std::function<std::unique_ptr<Run>()> make, std::function<bool()> selected)
+        : m_Name(std::move(name))
+    {
+        RunsAhead::Process().Plan<Run>(m_Name, std::move(make), std::move(selected));
+    }
+
+    // The run, made once for the process; an empty run when it could not be
+    // made (the asking test has failed).
+    const Run& Get() const
+    {
+        static const Run none;
+        const Run* run = RunsAhead::Process().Get<Run>(m_Name);
+        return run != nullptr ? *run : none;
+    }
+
+private:
+    std::string m_Name;
 };
 } // namespace player_runs
