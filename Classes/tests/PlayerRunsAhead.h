@@ -4,8 +4,9 @@
 // and whether the process's selected tests will ask for it (asked at the
 // first ask, once the test filter is known). The first ask starts every
 // selected run of every file (the asked one first), each on a thread of its
-// own, with at most a few players at a time (kAtOnce) in the order they
-// started; each ask then waits for its own run only. A run is made once and
+// own, with at most a few players at a time (kAtOnce): a run a test has
+// asked for takes the next free player, the others follow in the order
+// they started. Each ask waits for its own run only. A run is made once and
 // kept for the process.
 //
 // Threading: plans come from the static initialisers (one thread, before
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <future>
@@ -116,6 +118,7 @@ public:
                 return nullptr;
             }
             const bool first = m_Started.empty();
+            m_Asked.insert(name);
             StartLocked(name);
             if (first)
                 for (const std::string& other : m_Order)
@@ -123,6 +126,8 @@ public:
                         StartLocked(other);
             run = m_Started.at(name);
         }
+        // A run waiting for a player may now go first.
+        m_Free.notify_all();
         return static_cast<const Run*>(run.get().get());
     }
 
@@ -157,36 +162,53 @@ private:
         std::function<bool()> selected;
     };
 
+    // A started run waits for a free player, then is made. A run a test has
+    // asked for goes before the runs made ahead, in the order they started.
     void StartLocked(const std::string& name)
     {
         if (m_Started.count(name))
             return;
-        const long long ticket = m_Tickets++;
+        m_Waiting.push_back(name);
         const std::function<std::shared_ptr<const void>()>& make = m_Planned.at(name).make;
-        m_Started.emplace(name, std::async(std::launch::async,
-                                           [this, ticket, &make]
-                                           {
-                                               {
-                                                   std::unique_lock<std::mutex> lock(m_Mutex);
-                                                   m_Free.wait(lock, [&]
-                                                               { return ticket < m_Finished + m_AtOnce; });
-                                               }
-                                               std::shared_ptr<const void> made = make();
-                                               {
-                                                   std::lock_guard<std::mutex> lock(m_Mutex);
-                                                   ++m_Finished;
-                                               }
-                                               m_Free.notify_all();
-                                               return made;
-                                           })
-                                    .share());
+        m_Started.emplace(
+            name, std::async(std::launch::async,
+                             [this, name, &make]
+                             {
+                                 {
+                                     std::unique_lock<std::mutex> lock(m_Mutex);
+                                     m_Free.wait(lock,
+                                                 [&] { return m_Making < m_AtOnce && NextLocked() == name; });
+                                     m_Waiting.erase(std::find(m_Waiting.begin(), m_Waiting.end(), name));
+                                     ++m_Making;
+                                 }
+                                 // The next in line may take another free player.
+                                 m_Free.notify_all();
+                                 std::shared_ptr<const void> made = make();
+                                 {
+                                     std::lock_guard<std::mutex> lock(m_Mutex);
+                                     --m_Making;
+                                 }
+                                 m_Free.notify_all();
+                                 return made;
+                             })
+                      .share());
+    }
+
+    // The waiting run to make next: the first asked for, else the first.
+    const std::string& NextLocked() const
+    {
+        for (const std::string& name : m_Waiting)
+            if (m_Asked.count(name))
+                return name;
+        return m_Waiting.front();
     }
 
     const int m_AtOnce;
     std::mutex m_Mutex;
     std::condition_variable m_Free;
-    long long m_Tickets = 0;
-    long long m_Finished = 0;
+    int m_Making = 0;
+    std::vector<std::string> m_Waiting;
+    std::set<std::string> m_Asked;
     std::vector<std::string> m_Order;
     std::map<std::string, Planned> m_Planned;
     std::set<std::string> m_Twice;
