@@ -1,13 +1,13 @@
 // Player runs that the tests of one process read, made side by side by one
 // planner for the whole process. Each file plans its runs at the program's
 // start (a `Plan` at namespace scope): a name, the maker that makes the run
-// and whether the process's selected tests will ask for it (asked at the
-// first ask, once the test filter is known). The first ask starts every
-// selected run of every file (the asked one first), each on a thread of its
-// own, with at most a few players at a time (kAtOnce): a run a test has
-// asked for takes the next free player, the others follow in the order
-// they started. Each ask waits for its own run only. A run is made once and
-// kept for the process.
+// and whether the process's selected tests will ask for it (asked once the
+// test filter is known). The process's planner starts every selected run of
+// every file before the first test (another planner at its first ask, the
+// asked one first), each on a thread of its own, with at most a few players
+// at a time (kAtOnce): a run a test has asked for takes the next free
+// player, the others follow in the order they started. Each ask waits for
+// its own run only. A run is made once and kept for the process.
 //
 // Threading: plans come from the static initialisers (one thread, before
 // main); asks from any thread. m_Mutex guards every field but m_AtOnce; a
@@ -66,12 +66,13 @@ public:
     static constexpr int kAtOnce = 3;
 #endif
 
-    // With `waitAtTheEnd` the planner waits for its runs when the tests are
-    // over (a run still being made must not outlive the program's statics).
-    explicit RunsAhead(int atOnce = kAtOnce, bool waitAtTheEnd = false) : m_AtOnce(atOnce < 1 ? 1 : atOnce)
+    // With `forTheTests` the planner starts its selected runs before the
+    // process's first test and waits for them after its last (a run still
+    // being made must not outlive the program's statics).
+    explicit RunsAhead(int atOnce = kAtOnce, bool forTheTests = false) : m_AtOnce(atOnce < 1 ? 1 : atOnce)
     {
-        if (waitAtTheEnd)
-            testing::AddGlobalTestEnvironment(new WaitAtTheEnd(*this));
+        if (forTheTests)
+            testing::AddGlobalTestEnvironment(new ForTheTests(*this));
     }
 
     // The planner of the process, which every file's plans join.
@@ -117,18 +118,22 @@ public:
                               << (m_Twice.count(name) ? " (it is planned twice)" : "");
                 return nullptr;
             }
-            const bool first = m_Started.empty();
             m_Asked.insert(name);
             StartLocked(name);
-            if (first)
-                for (const std::string& other : m_Order)
-                    if (!m_Twice.count(other) && m_Planned.at(other).selected())
-                        StartLocked(other);
+            StartSelectedLocked();
             run = m_Started.at(name);
         }
         // A run waiting for a player may now go first.
         m_Free.notify_all();
         return static_cast<const Run*>(run.get().get());
+    }
+
+    // Starts every selected run not started yet (the first time only: the
+    // selection is the process's).
+    void StartSelected()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        StartSelectedLocked();
     }
 
     // Waits for every run started, asked for or not.
@@ -145,10 +150,13 @@ public:
     }
 
 private:
-    class WaitAtTheEnd : public testing::Environment
+    // Starts the selected runs before the first test and waits for them
+    // after the last.
+    class ForTheTests : public testing::Environment
     {
     public:
-        explicit WaitAtTheEnd(RunsAhead& runs) : m_Runs(runs) {}
+        explicit ForTheTests(RunsAhead& runs) : m_Runs(runs) {}
+        void SetUp() override { m_Runs.StartSelected(); }
         void TearDown() override { m_Runs.WaitForAll(); }
 
     private:
@@ -161,6 +169,16 @@ private:
         std::function<std::shared_ptr<const void>()> make;
         std::function<bool()> selected;
     };
+
+    void StartSelectedLocked()
+    {
+        if (m_SelectionStarted)
+            return;
+        m_SelectionStarted = true;
+        for (const std::string& name : m_Order)
+            if (!m_Twice.count(name) && m_Planned.at(name).selected())
+                StartLocked(name);
+    }
 
     // A started run waits for a free player, then is made. A run a test has
     // asked for goes before the runs made ahead, in the order they started.
@@ -206,6 +224,7 @@ private:
     const int m_AtOnce;
     std::mutex m_Mutex;
     std::condition_variable m_Free;
+    bool m_SelectionStarted = false;
     int m_Making = 0;
     std::vector<std::string> m_Waiting;
     std::set<std::string> m_Asked;
