@@ -6,11 +6,12 @@
 // every file before the first test (another planner at its first ask, the
 // asked one first), each on a thread of its own, with at most a few players
 // at a time (kAtOnce): a run a test has asked for takes the next free
-// player, the others follow in the order they started. Each ask waits for
-// its own run only. A run is made once and kept for the process.
+// player, or one kept for the asks (kForAsks) when all are taken, and the
+// others follow in the order they started. Each ask waits for its own run
+// only. A run is made once and kept for the process.
 //
 // Threading: plans come from the static initialisers (one thread, before
-// main); asks from any thread. m_Mutex guards every field but m_AtOnce; a
+// main); asks from any thread. m_Mutex guards every field but m_AtOnce and m_ForAsks; a
 // maker runs without it.
 #pragma once
 
@@ -59,17 +60,21 @@ class RunsAhead
 {
 public:
     // Under ThreadSanitizer a player takes several times the memory: two at
-    // a time there.
+    // a time there, and none beyond them for a run a test waits for (a test
+    // that makes its own player beside the planner's has one more).
 #if defined(__SANITIZE_THREAD__)
     static constexpr int kAtOnce = 2;
+    static constexpr int kForAsks = 0;
 #else
     static constexpr int kAtOnce = 3;
+    static constexpr int kForAsks = 1;
 #endif
 
     // With `forTheTests` the planner starts its selected runs before the
     // process's first test and waits for them after its last (a run still
     // being made must not outlive the program's statics).
-    explicit RunsAhead(int atOnce = kAtOnce, bool forTheTests = false) : m_AtOnce(atOnce < 1 ? 1 : atOnce)
+    explicit RunsAhead(int atOnce = kAtOnce, int forAsks = kForAsks, bool forTheTests = false)
+        : m_AtOnce(atOnce < 1 ? 1 : atOnce), m_ForAsks(forAsks < 0 ? 0 : forAsks)
     {
         if (forTheTests)
             testing::AddGlobalTestEnvironment(new ForTheTests(*this));
@@ -78,7 +83,7 @@ public:
     // The planner of the process, which every file's plans join.
     static RunsAhead& Process()
     {
-        static RunsAhead process(kAtOnce, true);
+        static RunsAhead process(kAtOnce, kForAsks, true);
         return process;
     }
 
@@ -180,36 +185,43 @@ private:
                 StartLocked(name);
     }
 
-    // A started run waits for a free player, then is made. A run a test has
-    // asked for goes before the runs made ahead, in the order they started.
+    // A started run waits for a free player, then is made.
     void StartLocked(const std::string& name)
     {
         if (m_Started.count(name))
             return;
         m_Waiting.push_back(name);
-        const std::function<std::shared_ptr<const void>()>& make = m_Planned.at(name).make;
-        m_Started.emplace(
-            name, std::async(std::launch::async,
-                             [this, name, &make]
-                             {
-                                 {
-                                     std::unique_lock<std::mutex> lock(m_Mutex);
-                                     m_Free.wait(lock,
-                                                 [&] { return m_Making < m_AtOnce && NextLocked() == name; });
-                                     m_Waiting.erase(std::find(m_Waiting.begin(), m_Waiting.end(), name));
-                                     ++m_Making;
-                                 }
-                                 // The next in line may take another free player.
-                                 m_Free.notify_all();
-                                 std::shared_ptr<const void> made = make();
-                                 {
-                                     std::lock_guard<std::mutex> lock(m_Mutex);
-                                     --m_Making;
-                                 }
-                                 m_Free.notify_all();
-                                 return made;
-                             })
-                      .share());
+        m_Started.emplace(name, std::async(std::launch::async, [this, name] { return Make(name); }).share());
+    }
+
+    // A run a test has asked for goes before the runs made ahead, in the
+    // order they started, and takes the player kept for the asks when the
+    // others are all taken.
+    std::shared_ptr<const void> Make(const std::string& name)
+    {
+        bool forAnAsk = false;
+        {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            m_Free.wait(lock,
+                        [&]
+                        {
+                            if (NextLocked() != name)
+                                return false;
+                            forAnAsk = m_Making >= m_AtOnce;
+                            return !forAnAsk || (m_Asked.count(name) && m_MakingForAsks < m_ForAsks);
+                        });
+            m_Waiting.erase(std::find(m_Waiting.begin(), m_Waiting.end(), name));
+            ++(forAnAsk ? m_MakingForAsks : m_Making);
+        }
+        // The next in line may take another free player.
+        m_Free.notify_all();
+        std::shared_ptr<const void> made = m_Planned.at(name).make();
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            --(forAnAsk ? m_MakingForAsks : m_Making);
+        }
+        m_Free.notify_all();
+        return made;
     }
 
     // The waiting run to make next: the first asked for, else the first.
@@ -222,10 +234,12 @@ private:
     }
 
     const int m_AtOnce;
+    const int m_ForAsks;
     std::mutex m_Mutex;
     std::condition_variable m_Free;
     bool m_SelectionStarted = false;
     int m_Making = 0;
+    int m_MakingForAsks = 0;
     std::vector<std::string> m_Waiting;
     std::set<std::string> m_Asked;
     std::vector<std::string> m_Order;

@@ -44,7 +44,7 @@ struct Makers
 TEST(PlayerRunsAhead, TheFirstAskMakesTheSelectedRunsAtMostSoManyAtOnceAndEachOnce)
 {
     Makers makers;
-    RunsAhead runs(2);
+    RunsAhead runs(2, 0);
     runs.Plan<int>("a", makers.Maker(0, 2), [] { return true; });
     runs.Plan<int>("b", makers.Maker(1, 2), [] { return true; });
     runs.Plan<int>("c", makers.Maker(2), [] { return false; });
@@ -72,7 +72,7 @@ TEST(PlayerRunsAhead, TheFirstAskMakesTheSelectedRunsAtMostSoManyAtOnceAndEachOn
 TEST(PlayerRunsAhead, OneAtATimeWhenAskedSo)
 {
     Makers makers;
-    RunsAhead runs(1);
+    RunsAhead runs(1, 0);
     for (int which = 0; which < 3; ++which)
         runs.Plan<int>(std::string(1, char('a' + which)), makers.Maker(which), [] { return true; });
     ASSERT_NE(runs.Get<int>("c"), nullptr);
@@ -82,10 +82,29 @@ TEST(PlayerRunsAhead, OneAtATimeWhenAskedSo)
         EXPECT_EQ(makers.made[which], 1) << which;
 }
 
+TEST(PlayerRunsAhead, ARunAskedForWhileThePlayersAreTakenTakesTheOneKeptForTheAsks)
+{
+    Makers makers;
+    RunsAhead runs(1, 1);
+    runs.Plan<int>("ahead", makers.Maker(0, 2), [] { return true; });
+    runs.Plan<int>("asked", makers.Maker(1, 2), [] { return true; });
+    runs.Plan<int>("later", makers.Maker(2), [] { return true; });
+    runs.StartSelected();
+    while (makers.making == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // "ahead" has the one player; "asked" takes the one kept for the asks,
+    // and "later" waits for a player of its own.
+    ASSERT_NE(runs.Get<int>("asked"), nullptr);
+    runs.WaitForAll();
+    EXPECT_EQ(makers.most, 2);
+    for (int which = 0; which < 3; ++which)
+        EXPECT_EQ(makers.made[which], 1) << which;
+}
+
 TEST(PlayerRunsAhead, AnAskItCannotAnswerFailsTheTestAndAnswersNothing)
 {
     Makers makers;
-    RunsAhead runs(2);
+    RunsAhead runs(2, 0);
     runs.Plan<int>("a", makers.Maker(0), [] { return false; });
     runs.Plan<int>("twice", makers.Maker(1), [] { return false; });
     runs.Plan<int>("twice", makers.Maker(2), [] { return false; });
