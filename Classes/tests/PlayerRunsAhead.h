@@ -7,7 +7,7 @@
 // asked one first), each on a thread of its own, with at most a few players
 // at a time (kAtOnce): a run a test has asked for takes the next free
 // player, or one kept for the asks (kForAsks) when all are taken, and the
-// others follow in the order they started. Each ask waits for its own run
+// others follow, the longest first. Each ask waits for its own run
 // only. A run is made once and kept for the process.
 //
 // Threading: plans come from the static initialisers (one thread, before
@@ -88,11 +88,14 @@ public:
     }
 
     // Plans a run of type Run under a name no other run has; `selected`
-    // says, when first asked, whether the process's tests will ask for it.
-    // A name planned twice fails every ask for it.
+    // says, when first asked, whether the process's tests will ask for it;
+    // `seconds`, about how long the run takes beside the others, puts the
+    // longest first among the runs made ahead (the shorter then fill the
+    // players as they come free). A name planned twice fails every ask for
+    // it.
     template <typename Run>
     void Plan(const std::string& name, std::function<std::unique_ptr<Run>()> make,
-              std::function<bool()> selected)
+              std::function<bool()> selected, double seconds = 0)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (m_Planned.count(name))
@@ -100,11 +103,14 @@ public:
             m_Twice.emplace(name);
             return;
         }
-        m_Order.push_back(name);
+        const auto shorter =
+            std::find_if(m_Order.begin(), m_Order.end(),
+                         [&](const std::string& other) { return m_Planned.at(other).seconds < seconds; });
+        m_Order.insert(shorter, name);
         m_Planned.emplace(name, Planned{std::type_index(typeid(Run)),
                                         [make = std::move(make)]() -> std::shared_ptr<const void>
                                         { return std::shared_ptr<const Run>(make()); },
-                                        std::move(selected)});
+                                        std::move(selected), seconds});
     }
 
     // The run of that name, made at most once; a name never planned (or
@@ -173,6 +179,7 @@ private:
         std::type_index type;
         std::function<std::shared_ptr<const void>()> make;
         std::function<bool()> selected;
+        double seconds;
     };
 
     void StartSelectedLocked()
@@ -255,10 +262,11 @@ private:
 template <typename Run> class Plan
 {
 public:
-    Plan(std::string name, std::function<std::unique_ptr<Run>()> make, std::function<bool()> selected)
+    Plan(std::string name, std::function<std::unique_ptr<Run>()> make, std::function<bool()> selected,
+         double seconds = 0)
         : m_Name(std::move(name))
     {
-        RunsAhead::Process().Plan<Run>(m_Name, std::move(make), std::move(selected));
+        RunsAhead::Process().Plan<Run>(m_Name, std::move(make), std::move(selected), seconds);
     }
 
     // The run, made once for the process; an empty run when it could not be

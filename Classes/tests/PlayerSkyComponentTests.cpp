@@ -115,9 +115,10 @@ std::unique_ptr<ComponentRun> RunComponents()
     return r;
 }
 
-// Made once a process, when its tests are selected.
-const player_runs::Plan<ComponentRun>
-    kComponentRun("components", RunComponents, [] { return player_runs::Selected("PlayerSkyComponents"); });
+// Made once a process, when its tests are selected (about ten seconds in a
+// ci build).
+const player_runs::Plan<ComponentRun> kComponentRun(
+    "components", RunComponents, [] { return player_runs::Selected("PlayerSkyComponents"); }, 10);
 
 const ComponentRun& ComponentsRun()
 {

@@ -489,14 +489,22 @@ bool LayoutRunSelected(const std::string& name)
             Selected("PlayerSkyIntro", "ALinkTapShowsTheLinkNoticeThenClosesTheIntroduction"));
 }
 
-// One a scenario, in the scenarios' order.
+// One a scenario, in the scenarios' order, with about the seconds each takes
+// in a ci build beside the others (the phone's screen is the largest).
 const std::vector<player_runs::Plan<CheckedRun>> kLayoutRuns = []
 {
+    const std::map<std::string, double> seconds = {{"tour", 22},     {"phone", 38}, {"default", 9},
+                                                   {"marker", 14},   {"stars", 12}, {"intro", 10},
+                                                   {"introLink", 10}};
     std::vector<player_runs::Plan<CheckedRun>> plans;
     for (const SkyScenario& each : kSkyScenarios)
+    {
+        const auto cost = seconds.find(each.name);
         plans.emplace_back(
             std::string("layout ") + each.name, [&each] { return MakeCheckedRun(each); },
-            [name = std::string(each.name)] { return LayoutRunSelected(name); });
+            [name = std::string(each.name)] { return LayoutRunSelected(name); },
+            cost != seconds.end() ? cost->second : 0);
+    }
     return plans;
 }();
 

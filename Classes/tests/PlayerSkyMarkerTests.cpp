@@ -131,10 +131,11 @@ MarkerRun RunMarkerScenario()
     return run;
 }
 
-// Made once a process, when its tests are selected.
+// Made once a process, when its tests are selected (about ten seconds in a
+// ci build).
 const player_runs::Plan<MarkerRun> kMarkerRun(
     "marker", [] { return std::make_unique<MarkerRun>(RunMarkerScenario()); },
-    [] { return player_runs::Selected("PlayerSkyMarker"); });
+    [] { return player_runs::Selected("PlayerSkyMarker"); }, 10);
 
 const MarkerRun& MarkerScenario()
 {
@@ -331,10 +332,11 @@ StarRun RunStarScenario()
     return run;
 }
 
-// Made once a process, when its tests are selected.
+// Made once a process, when its tests are selected (about ten seconds in a
+// ci build).
 const player_runs::Plan<StarRun> kStarRun(
     "stars", [] { return std::make_unique<StarRun>(RunStarScenario()); },
-    [] { return player_runs::Selected("PlayerSkyStars"); });
+    [] { return player_runs::Selected("PlayerSkyStars"); }, 10);
 
 const StarRun& StarScenario()
 {

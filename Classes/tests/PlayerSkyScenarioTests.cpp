@@ -58,15 +58,16 @@ SkyRun RunDefaultScenario()
 }
 
 // The default scenario's run and a second one, each made once a process
-// when the test is selected.
+// when the test is selected (about nine seconds each in a ci build).
 bool DefaultScenarioSelected()
 {
     return player_runs::Selected("PlayerSkyScenario",
                                  "TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTurnsWithTheCompass");
 }
 const player_runs::Plan<SkyRun> kDefaultRuns[] = {
-    {"default", [] { return std::make_unique<SkyRun>(RunDefaultScenario()); }, DefaultScenarioSelected},
-    {"default again", [] { return std::make_unique<SkyRun>(RunDefaultScenario()); }, DefaultScenarioSelected},
+    {"default", [] { return std::make_unique<SkyRun>(RunDefaultScenario()); }, DefaultScenarioSelected, 9},
+    {"default again", [] { return std::make_unique<SkyRun>(RunDefaultScenario()); }, DefaultScenarioSelected,
+     9},
 };
 
 // The paths the services were asked, in order.

@@ -134,29 +134,31 @@ frame 430 quit
 // The tour's runs, each made once per test program (kept for the process:
 // the tests read them in any order): the tour, its second run, its run
 // through the render thread and the finger's run, each planned when the
-// process's tests read it.
+// process's tests read it, with about the seconds it takes in a ci build
+// beside the others.
 std::unique_ptr<TourRun> MakeTour(bool threaded)
 {
     return std::make_unique<TourRun>(RunTour(ReadWhole(ORVEX_TOUR_SCENARIO), threaded));
 }
 
 const player_runs::Plan<TourRun> kTourRuns[] = {
-    {"tour", [] { return MakeTour(false); }, [] { return player_runs::Selected("PlayerSkyTour"); }},
+    {"tour", [] { return MakeTour(false); }, [] { return player_runs::Selected("PlayerSkyTour"); }, 24},
     {"tour again", [] { return MakeTour(false); },
-     []
-     { return player_runs::Selected("PlayerSkyTour", "RunsCleanlyAndTheSameRunGivesTheSameScreenshots"); }},
+     [] { return player_runs::Selected("PlayerSkyTour", "RunsCleanlyAndTheSameRunGivesTheSameScreenshots"); },
+     22},
     {"tour threaded", [] { return MakeTour(true); },
-     []
-     {
+     [] {
          return player_runs::Selected("PlayerSkyTour",
                                       "ThroughTheRenderThreadEveryScreenshotIsTheDirectDevices");
-     }},
+     },
+     23},
     {"tour finger", [] { return std::make_unique<TourRun>(RunTour(FingerScenario())); },
      []
      {
          return player_runs::Selected(
              "PlayerSkyTour", "AFingerThatSlidesOffTheCompassSwitchDoesNotTapItAndOneThatStaysOnItDoes");
-     }},
+     },
+     4},
 };
 
 class PlayerSkyTour : public testing::Test
