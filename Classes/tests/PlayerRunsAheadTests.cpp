@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -21,6 +23,8 @@ struct Makers
 {
     std::atomic<int> making{0}, most{0};
     std::atomic<int> made[3] = {0, 0, 0};
+    std::mutex orderLock;
+    std::vector<int> order;
 
     std::function<std::unique_ptr<int>()> Maker(int which, int together = 1)
     {
@@ -35,6 +39,10 @@ struct Makers
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             ++made[which];
+            {
+                std::lock_guard<std::mutex> lock(orderLock);
+                order.push_back(which);
+            }
             --making;
             return std::make_unique<int>(which);
         };
@@ -99,6 +107,21 @@ TEST(PlayerRunsAhead, ARunAskedForWhileThePlayersAreTakenTakesTheOneKeptForTheAs
     EXPECT_EQ(makers.most, 2);
     for (int which = 0; which < 3; ++which)
         EXPECT_EQ(makers.made[which], 1) << which;
+}
+
+TEST(PlayerRunsAhead, TheRunsMadeAheadGoTheLongestFirst)
+{
+    Makers makers;
+    RunsAhead runs(1, 0);
+    runs.Plan<int>(
+        "short", makers.Maker(0), [] { return true; }, 1);
+    runs.Plan<int>(
+        "long", makers.Maker(1), [] { return true; }, 30);
+    runs.Plan<int>(
+        "middle", makers.Maker(2), [] { return true; }, 10);
+    runs.StartSelected();
+    runs.WaitForAll();
+    EXPECT_EQ(makers.order, (std::vector<int>{1, 2, 0}));
 }
 
 TEST(PlayerRunsAhead, AnAskItCannotAnswerFailsTheTestAndAnswersNothing)
