@@ -59,9 +59,11 @@ inline bool Selected(const std::string& suite, const std::string& test = {})
 class RunsAhead
 {
 public:
-    // Under ThreadSanitizer a player takes several times the memory: two at
-    // a time there, and none beyond them for a run a test waits for (a test
-    // that makes its own player beside the planner's has one more).
+    // At most kAtOnce players make runs ahead, and kForAsks more make the
+    // runs tests wait for when those are all taken (a test waits for one run
+    // at a time, as a test that makes its own player does). Under
+    // ThreadSanitizer a player takes several times the memory: two at a time
+    // there, and none more.
 #if defined(__SANITIZE_THREAD__)
     static constexpr int kAtOnce = 2;
     static constexpr int kForAsks = 0;
