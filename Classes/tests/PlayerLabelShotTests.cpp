@@ -63,23 +63,6 @@ InkRun InkBetween(const Image& image, int top, int bottom, int left = 0, int rig
     return run;
 }
 
-// A run of the player in a home of its own, kept with the home whose
-// screenshots the test reads.
-struct ShotRun
-{
-    TemporaryFolder home;
-    int status = -1;
-    std::string out;
-};
-
-std::unique_ptr<ShotRun> RunWithShots(const std::vector<std::string>& arguments)
-{
-    auto run = std::make_unique<ShotRun>();
-    fs::create_directories(run->home.Path() / "orvex3d" / "Documents");
-    run->status = RunPlayer(arguments, run->home.Path(), run->out);
-    return run;
-}
-
 // Each made once a process when its test is selected, beside the others
 // (about two seconds each in a ci build).
 const player_runs::Plan<ShotRun> kLoadingPanelRun(
