@@ -6,6 +6,7 @@
 // in the bitmap font, at its projected corner, its "Seconds: " unchanged and
 // its count changed between the shots at 1.5 s and 3 s; and its 3D kit label
 // in the distance-field font, centred below the path line, counting too.
+#include "Classes/tests/PlayerRunsAhead.h"
 #include "Classes/tests/PlayerShotSupport.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SampleData/SkyScene.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,28 @@ InkRun InkBetween(const Image& image, int top, int bottom, int left = 0, int rig
     return run;
 }
 
+// Each made once a process when its test is selected, beside the others
+// (about two seconds each in a ci build).
+const player_runs::Plan<ShotRun> kLoadingPanelRun(
+    "label shot loading panel",
+    []
+    {
+        return RunWithShots({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
+                             "32", "-screenSize", "256x256", "-screenshot", "labels.png", "-virtualClock"});
+    },
+    []
+    { return player_runs::Selected("PlayerLabelShot", "TheLoadingPanelShowsItsTitleAndStepInTheKitFont"); },
+    2);
+const player_runs::Plan<ShotRun> kKitLabelRun(
+    "label shot kit label",
+    []
+    {
+        return RunWithShots({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scene",
+                             std::to_string(kSampleSceneBuildIndex), "-frames", "90", "-shotEvery", "45",
+                             "-screenSize", "256x256", "-virtualClock"});
+    },
+    [] { return player_runs::Selected("PlayerLabelShot", "TheSampleScenesKitLabelCountsTheSeconds"); }, 2);
+
 int Row(double unitsAboveCentre)
 {
     return static_cast<int>(kShotSize * 0.5 - unitsAboveCentre * kPixelsPerUnit);
@@ -71,13 +95,10 @@ int Row(double unitsAboveCentre)
 // the display link alone would show it.
 TEST(PlayerLabelShot, TheLoadingPanelShowsItsTitleAndStepInTheKitFont)
 {
-    TemporaryFolder home;
-    fs::create_directories(home.Path() / "orvex3d" / "Documents");
-    std::string out;
-    const int status =
-        RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames", "32",
-                   "-screenSize", "256x256", "-screenshot", "labels.png", "-virtualClock"},
-                  home.Path(), out);
+    const ShotRun& run = kLoadingPanelRun.Get();
+    const TemporaryFolder& home = run.home;
+    const std::string& out = run.out;
+    const int status = run.status;
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(std::vector<std::string>{}, ErrorLines(out)) << out;
     if (GoldenKey(out).empty())
@@ -126,14 +147,10 @@ double SampleRow(double y, double z)
 
 TEST(PlayerLabelShot, TheSampleScenesKitLabelCountsTheSeconds)
 {
-    TemporaryFolder home;
-    const fs::path documents = home.Path() / "orvex3d" / "Documents";
-    fs::create_directories(documents);
-    std::string out;
-    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(),
-                                  "-scene", std::to_string(kSampleSceneBuildIndex), "-frames", "90",
-                                  "-shotEvery", "45", "-screenSize", "256x256", "-virtualClock"},
-                                 home.Path(), out);
+    const ShotRun& run = kKitLabelRun.Get();
+    const fs::path documents = run.home.Path() / "orvex3d" / "Documents";
+    const std::string& out = run.out;
+    const int status = run.status;
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(std::vector<std::string>{}, ErrorLines(out)) << out;
     if (GoldenKey(out).empty())

@@ -10,6 +10,7 @@
 // virtual clock, so every run draws the same frames.
 // Goldens live in golden/ beside this file as text (run length coded rows);
 // ORVEX_WRITE_GOLDEN=1 writes the one of this machine.
+#include "Classes/tests/PlayerRunsAhead.h"
 #include "Classes/tests/PlayerShotSupport.h"
 
 #include <tuple>
@@ -75,17 +76,56 @@ void ExpectTintedSprite(const Image& image, bool tinted)
         ExpectColor(image, int(centre.x), int(centre.y), 255, 255, 255, 0, "sprite before its tint");
 }
 
+// The runs of the tests below, each made once a process when its test is
+// selected, beside the others (one or two seconds each in a ci build).
+constexpr int kLastFrame = 4;
+constexpr int kSlideFrames = 8;
+bool ScreenshotSelected(const char* test)
+{
+    return player_runs::Selected("PlayerScreenshot", test);
+}
+const player_runs::Plan<ShotRun> kLastFrameRun(
+    "screenshot last frame",
+    []
+    {
+        return RunWithShots({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scene",
+                             kSampleScene, "-frames", std::to_string(kLastFrame), "-screenSize", "64x64",
+                             "-screenshot", "last-frame.png", "-virtualClock"});
+    },
+    [] { return ScreenshotSelected("TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer"); }, 1);
+const player_runs::Plan<ShotRun> kSlideRun(
+    "screenshot slide",
+    []
+    {
+        return RunWithShots({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scene",
+                             kSampleScene, "-frames", std::to_string(kSlideFrames), "-screenSize", "64x64",
+                             "-shotEvery", "1", "-virtualClock"});
+    },
+    [] { return ScreenshotSelected("TheAnimatedQuadFollowsItsClipInEveryShot"); }, 1);
+const player_runs::Plan<ShotRun> kPeriodicRun(
+    "screenshot periodic",
+    []
+    {
+        return RunWithShots({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scene",
+                             kSampleScene, "-frames", "5", "-screenSize", "64x64", "-shotEvery", "2"});
+    },
+    [] { return ScreenshotSelected("PeriodicScreenshotsAreNumberedByFrame"); }, 1);
+const player_runs::Plan<ShotRun> kSkyLoadingRun(
+    "screenshot sky loading",
+    []
+    {
+        return RunWithShots({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
+                             "45", "-screenSize", "64x64", "-screenshot", "sky.png", "-virtualClock"});
+    },
+    [] { return ScreenshotSelected("TheSkySceneOpensOnItsLoadingPanelOverTheSky"); }, 2);
+
 TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer)
 {
-    TemporaryFolder home;
-    // The documents folder exists on a device; here the test makes it.
-    fs::create_directories(home.Path() / "orvex3d" / "Documents");
-    std::string out;
-    constexpr int kFrames = 4;
-    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(),
-                                  "-scene", kSampleScene, "-frames", std::to_string(kFrames), "-screenSize",
-                                  "64x64", "-screenshot", "last-frame.png", "-virtualClock"},
-                                 home.Path(), out);
+    const ShotRun& run = kLastFrameRun.Get();
+    const TemporaryFolder& home = run.home;
+    const std::string& out = run.out;
+    constexpr int kFrames = kLastFrame;
+    const int status = run.status;
     ASSERT_EQ(status, 0) << out;
     const std::string key = GoldenKey(out);
     if (key.empty())
@@ -196,14 +236,11 @@ TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer
 
 TEST(PlayerScreenshot, TheAnimatedQuadFollowsItsClipInEveryShot)
 {
-    TemporaryFolder home;
-    fs::create_directories(home.Path() / "orvex3d" / "Documents");
-    constexpr int kFrames = 8;
-    std::string out;
-    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(),
-                                  "-scene", kSampleScene, "-frames", std::to_string(kFrames), "-screenSize",
-                                  "64x64", "-shotEvery", "1", "-virtualClock"},
-                                 home.Path(), out);
+    const ShotRun& run = kSlideRun.Get();
+    const TemporaryFolder& home = run.home;
+    constexpr int kFrames = kSlideFrames;
+    const std::string& out = run.out;
+    const int status = run.status;
     ASSERT_EQ(status, 0) << out;
     const std::string key = GoldenKey(out);
     if (key.empty())
@@ -253,13 +290,10 @@ TEST(PlayerScreenshot, TheAnimatedQuadFollowsItsClipInEveryShot)
 
 TEST(PlayerScreenshot, PeriodicScreenshotsAreNumberedByFrame)
 {
-    TemporaryFolder home;
-    fs::create_directories(home.Path() / "orvex3d" / "Documents");
-    std::string out;
-    const int status =
-        RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scene",
-                   kSampleScene, "-frames", "5", "-screenSize", "64x64", "-shotEvery", "2"},
-                  home.Path(), out);
+    const ShotRun& run = kPeriodicRun.Get();
+    const TemporaryFolder& home = run.home;
+    const std::string& out = run.out;
+    const int status = run.status;
     ASSERT_EQ(status, 0) << out;
     if (GoldenKey(out).empty())
         GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << out;
@@ -285,13 +319,10 @@ TEST(PlayerScreenshot, PeriodicScreenshotsAreNumberedByFrame)
 // reported on the way.
 TEST(PlayerScreenshot, TheSkySceneOpensOnItsLoadingPanelOverTheSky)
 {
-    TemporaryFolder home;
-    fs::create_directories(home.Path() / "orvex3d" / "Documents");
-    std::string out;
-    const int status =
-        RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames", "45",
-                   "-screenSize", "64x64", "-screenshot", "sky.png", "-virtualClock"},
-                  home.Path(), out);
+    const ShotRun& run = kSkyLoadingRun.Get();
+    const TemporaryFolder& home = run.home;
+    const std::string& out = run.out;
+    const int status = run.status;
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(std::vector<std::string>{}, ErrorLines(out)) << out;
     const std::string key = GoldenKey(out);

@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -87,6 +88,25 @@ inline int RunPlayer(const std::vector<std::string>& arguments, const fs::path& 
         return -1;
     out = ReadWhole(outPath);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A run of the player in a home of its own, kept with the home whose
+// screenshots a test reads.
+struct ShotRun
+{
+    TemporaryFolder home;
+    int status = -1;
+    std::string out;
+};
+
+// Runs the player with `arguments` in a new home with its documents folder
+// (a device has one; here the run makes it).
+inline std::unique_ptr<ShotRun> RunWithShots(const std::vector<std::string>& arguments)
+{
+    auto run = std::make_unique<ShotRun>();
+    fs::create_directories(run->home.Path() / "orvex3d" / "Documents");
+    run->status = RunPlayer(arguments, run->home.Path(), run->out);
+    return run;
 }
 
 inline bool ReadPng(const fs::path& path, Image& image)

@@ -7,6 +7,7 @@
 // blend follows the dome; the set-up tools leave the scene as it is; the
 // list scrolls to its later rows and opens one.
 #include "Classes/tests/PlayerReportSupport.h"
+#include "Classes/tests/PlayerRunsAhead.h"
 #include "Classes/tests/PlayerShotSupport.h"
 #include "Classes/tests/PlayerSkySupport.h"
 
@@ -98,24 +99,30 @@ struct ComponentRun
     Image settings;
 };
 
+std::unique_ptr<ComponentRun> RunComponents()
+{
+    auto r = std::make_unique<ComponentRun>();
+    r->status = RunSkyScenario(kScenario, 1000, r->out,
+                               [&](const fs::path& documents, sky_services_test::ServicesProcess& services)
+                               {
+                                   r->servicesLog = services.Log();
+                                   r->gauge = sky_services_test::Get(services.Port(), "/sky/gauge.txt").body;
+                                   r->weather =
+                                       sky_services_test::Get(services.Port(), "/sky/weather.json").body;
+                                   if (!ReadPng(documents / "settings.png", r->settings))
+                                       r->settings = Image{};
+                               });
+    return r;
+}
+
+// Made once a process, when its tests are selected (about ten seconds in a
+// ci build).
+const player_runs::Plan<ComponentRun> kComponentRun(
+    "components", RunComponents, [] { return player_runs::Selected("PlayerSkyComponents"); }, 10);
+
 const ComponentRun& ComponentsRun()
 {
-    static const ComponentRun* run = []
-    {
-        auto* r = new ComponentRun;
-        r->status =
-            RunSkyScenario(kScenario, 1000, r->out,
-                           [&](const fs::path& documents, sky_services_test::ServicesProcess& services)
-                           {
-                               r->servicesLog = services.Log();
-                               r->gauge = sky_services_test::Get(services.Port(), "/sky/gauge.txt").body;
-                               r->weather = sky_services_test::Get(services.Port(), "/sky/weather.json").body;
-                               if (!ReadPng(documents / "settings.png", r->settings))
-                                   r->settings = Image{};
-                           });
-        return r;
-    }();
-    return *run;
+    return kComponentRun.Get();
 }
 
 std::vector<std::string> Split(const std::string& text, char separator)

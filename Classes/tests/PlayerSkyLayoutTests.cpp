@@ -476,33 +476,42 @@ std::unique_ptr<CheckedRun> MakeCheckedRun(const SkyScenario& scenario)
     return made;
 }
 
-// The run of a scenario, made once a process: the tests that read a run
-// (the tour's and the phone's steps side by side) share it, and the runs
-// the process's tests read are made side by side.
+// The runs of the scenarios, each made once a process: the tests that read
+// a run (the tour's and the phone's steps side by side) share it, and each
+// is planned when the process's tests read it.
+bool LayoutRunSelected(const std::string& name)
+{
+    using player_runs::Selected;
+    return Selected("SkyScenarios/PlayerSkyLayout", name) ||
+           ((name == "tour" || name == "phone") && Selected("PlayerSkyPhone")) ||
+           (name == "intro" && Selected("PlayerSkyIntro", "TheCardShowsOverTheSkyAndATapClosesItForGood")) ||
+           (name == "introLink" &&
+            Selected("PlayerSkyIntro", "ALinkTapShowsTheLinkNoticeThenClosesTheIntroduction"));
+}
+
+// One a scenario, in the scenarios' order, with about the seconds each takes
+// in a ci build beside the others (the phone's screen is the largest).
+const std::vector<player_runs::Plan<CheckedRun>> kLayoutRuns = []
+{
+    const std::map<std::string, double> seconds = {{"tour", 22},     {"phone", 38}, {"default", 9},
+                                                   {"marker", 14},   {"stars", 12}, {"intro", 10},
+                                                   {"introLink", 10}};
+    std::vector<player_runs::Plan<CheckedRun>> plans;
+    for (const SkyScenario& each : kSkyScenarios)
+    {
+        const auto cost = seconds.find(each.name);
+        plans.emplace_back(
+            std::string("layout ") + each.name, [&each] { return MakeCheckedRun(each); },
+            [name = std::string(each.name)] { return LayoutRunSelected(name); },
+            cost != seconds.end() ? cost->second : 0);
+    }
+    return plans;
+}();
+
 const CheckedRun& RunOf(const SkyScenario& scenario)
 {
-    static player_runs::RunsAhead<CheckedRun> runs = []
-    {
-        using player_runs::Selected;
-        const bool phone = Selected("PlayerSkyPhone");
-        std::vector<player_runs::RunsAhead<CheckedRun>::Planned> planned;
-        for (const SkyScenario& each : kSkyScenarios)
-        {
-            const std::string name = each.name;
-            const bool selected =
-                Selected("SkyScenarios/PlayerSkyLayout", name) ||
-                (phone && (name == "tour" || name == "phone")) ||
-                (name == "intro" &&
-                 Selected("PlayerSkyIntro", "TheCardShowsOverTheSkyAndATapClosesItForGood")) ||
-                (name == "introLink" &&
-                 Selected("PlayerSkyIntro", "ALinkTapShowsTheLinkNoticeThenClosesTheIntroduction"));
-            planned.push_back({name, [&each] { return MakeCheckedRun(each); }, selected});
-        }
-        return player_runs::RunsAhead<CheckedRun>(std::move(planned));
-    }();
-    static const CheckedRun none;
-    const CheckedRun* run = runs.Get(scenario.name);
-    return run != nullptr ? *run : none;
+    const SkyScenario& planned = ScenarioNamed(scenario.name);
+    return kLayoutRuns[static_cast<size_t>(&planned - kSkyScenarios)].Get();
 }
 
 // Whether the run went whole: a clean exit, one layout report and one

@@ -12,6 +12,7 @@
 // (tests/scenarios/sky-stars.scenario) shows the services' star list, each
 // star at its place on the same sphere.
 #include "Classes/tests/PlayerReportSupport.h"
+#include "Classes/tests/PlayerRunsAhead.h"
 #include "Classes/tests/PlayerShotSupport.h"
 #include "Classes/tests/PlayerSkyCamera.h"
 #include "Classes/tests/PlayerSkySupport.h"
@@ -130,10 +131,15 @@ MarkerRun RunMarkerScenario()
     return run;
 }
 
+// Made once a process, when its tests are selected (about ten seconds in a
+// ci build).
+const player_runs::Plan<MarkerRun> kMarkerRun(
+    "marker", [] { return std::make_unique<MarkerRun>(RunMarkerScenario()); },
+    [] { return player_runs::Selected("PlayerSkyMarker"); }, 10);
+
 const MarkerRun& MarkerScenario()
 {
-    static const MarkerRun* run = new MarkerRun(RunMarkerScenario());
-    return *run;
+    return kMarkerRun.Get();
 }
 
 // The middle of the marker's pixels within `reach` of a point, and how many.
@@ -326,10 +332,15 @@ StarRun RunStarScenario()
     return run;
 }
 
+// Made once a process, when its tests are selected (about ten seconds in a
+// ci build).
+const player_runs::Plan<StarRun> kStarRun(
+    "stars", [] { return std::make_unique<StarRun>(RunStarScenario()); },
+    [] { return player_runs::Selected("PlayerSkyStars"); }, 10);
+
 const StarRun& StarScenario()
 {
-    static const StarRun* run = new StarRun(RunStarScenario());
-    return *run;
+    return kStarRun.Get();
 }
 
 // The stars of the services' data on the sky sphere.

@@ -5,6 +5,7 @@
 // the web information. The last frame: the loading panel gone (the sky's
 // clear colour where it was), the sky view's bars and the first page's back
 // faded in, and the golden image of the renderer. Nothing on the way reports an error.
+#include "Classes/tests/PlayerRunsAhead.h"
 #include "Classes/tests/PlayerShotSupport.h"
 
 #include "Testing/Sky/LoopbackHttpServer.h"
@@ -65,19 +66,61 @@ int RunTheMorning(const fs::path& home, const char* frames, std::string& out)
                      home, out);
 }
 
+// A morning's run with the services it asked and the home it wrote, kept
+// for the test that reads them; the player does not run when the services
+// did not start.
+struct MorningRun
+{
+    LoopbackHttpServer server;
+    bool started = false;
+    TemporaryFolder home;
+    int status = -1;
+    std::string out;
+};
+
+std::unique_ptr<MorningRun> RunTheMorningAgainst(const std::string& webInfoReply, const char* frames)
+{
+    auto run = std::make_unique<MorningRun>();
+    run->started = run->server.Start();
+    if (!run->started)
+        return run;
+    ServeTheMorning(run->server, webInfoReply);
+    PrepareSkyHome(run->home.Path(), run->server.Url(""));
+    run->status = RunTheMorning(run->home.Path(), frames, run->out);
+    return run;
+}
+
+// Each made once a process when its test is selected, beside the others
+// (about three seconds each in a ci build). Four seconds for the reveal:
+// the steps end within the first, the reveal (the panel's fades, then the
+// page's) within the third; the last second is a margin for replies that
+// take a few frames longer on a loaded machine.
+const player_runs::Plan<MorningRun> kRevealRun(
+    "sky run reveal",
+    []
+    {
+        return RunTheMorningAgainst(sky_replies::WebInfoReply({"1478070000", "1478100000", "clear", "calm"}),
+                                    "120");
+    },
+    [] { return player_runs::Selected("PlayerSkyRun", "TheSkyViewLoadsFromItsServicesAndRevealsTheScene"); },
+    3);
+const player_runs::Plan<MorningRun> kNullReferenceRun(
+    "sky run null reference", [] { return RunTheMorningAgainst("{\"times\": \"soon\"}", "90"); },
+    [] {
+        return player_runs::Selected("PlayerSkyRun",
+                                     "ANullReferenceInACoroutineIsLoggedOnceAndThePlayerRunsOn");
+    },
+    3);
+
 TEST(PlayerSkyRun, TheSkyViewLoadsFromItsServicesAndRevealsTheScene)
 {
     namespace replies = sky_replies;
-    LoopbackHttpServer server;
-    ASSERT_TRUE(server.Start());
-    ServeTheMorning(server, replies::WebInfoReply({"1478070000", "1478100000", "clear", "calm"}));
-    TemporaryFolder home;
-    PrepareSkyHome(home.Path(), server.Url(""));
-    // Four seconds: the steps end within the first, the reveal (the panel's
-    // fades, then the page's) within the third; the last second is a margin
-    // for replies that take a few frames longer on a loaded machine.
-    std::string out;
-    const int status = RunTheMorning(home.Path(), "120", out);
+    const MorningRun& run = kRevealRun.Get();
+    const LoopbackHttpServer& server = run.server;
+    ASSERT_TRUE(run.started);
+    const TemporaryFolder& home = run.home;
+    const std::string& out = run.out;
+    const int status = run.status;
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(std::vector<std::string>{}, ErrorLines(out)) << out;
 
@@ -155,13 +198,12 @@ TEST(PlayerSkyRun, TheSkyViewLoadsFromItsServicesAndRevealsTheScene)
 // ends, and the player runs on to its last frame and exits as usual.
 TEST(PlayerSkyRun, ANullReferenceInACoroutineIsLoggedOnceAndThePlayerRunsOn)
 {
-    LoopbackHttpServer server;
-    ASSERT_TRUE(server.Start());
-    ServeTheMorning(server, "{\"times\": \"soon\"}");
-    TemporaryFolder home;
-    PrepareSkyHome(home.Path(), server.Url(""));
-    std::string out;
-    const int status = RunTheMorning(home.Path(), "90", out);
+    const MorningRun& run = kNullReferenceRun.Get();
+    const LoopbackHttpServer& server = run.server;
+    ASSERT_TRUE(run.started);
+    const TemporaryFolder& home = run.home;
+    const std::string& out = run.out;
+    const int status = run.status;
     EXPECT_EQ(status, 0) << out;
     ASSERT_EQ(server.RequestCount(sky_replies::kWebInfoPath), 1u) << out;
     size_t errors = 0;

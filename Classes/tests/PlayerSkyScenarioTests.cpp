@@ -5,6 +5,7 @@
 // compass round a whole circle, nothing reports an error or a warning, and a
 // second run draws the same frames.
 #include "Classes/tests/PlayerReportSupport.h"
+#include "Classes/tests/PlayerRunsAhead.h"
 #include "Classes/tests/PlayerShotSupport.h"
 #include "Classes/tests/PlayerSkySupport.h"
 
@@ -56,6 +57,19 @@ SkyRun RunDefaultScenario()
     return run;
 }
 
+// The default scenario's run and a second one, each made once a process
+// when the test is selected (about nine seconds each in a ci build).
+bool DefaultScenarioSelected()
+{
+    return player_runs::Selected("PlayerSkyScenario",
+                                 "TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTurnsWithTheCompass");
+}
+const player_runs::Plan<SkyRun> kDefaultRuns[] = {
+    {"default", [] { return std::make_unique<SkyRun>(RunDefaultScenario()); }, DefaultScenarioSelected, 9},
+    {"default again", [] { return std::make_unique<SkyRun>(RunDefaultScenario()); }, DefaultScenarioSelected,
+     9},
+};
+
 // The paths the services were asked, in order.
 std::vector<std::string> RequestedPaths(const std::string& log)
 {
@@ -83,7 +97,7 @@ std::vector<std::pair<double, double>> ReportedCompass(const std::string& out)
 
 TEST(PlayerSkyScenario, TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTurnsWithTheCompass)
 {
-    const SkyRun run = RunDefaultScenario();
+    const SkyRun& run = kDefaultRuns[0].Get();
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(std::vector<std::string>{}, ProblemLines(run.out)) << run.out;
 
@@ -175,7 +189,7 @@ TEST(PlayerSkyScenario, TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTu
     EXPECT_EQ(colour(revealed, 8, revealed.height / 2), sky);
 
     // The same scenario against the same services is the same run.
-    const SkyRun again = RunDefaultScenario();
+    const SkyRun& again = kDefaultRuns[1].Get();
     ASSERT_EQ(again.status, 0) << again.out;
     ASSERT_EQ(again.shots.size(), run.shots.size());
     for (size_t i = 0; i < run.shots.size(); ++i)

@@ -131,10 +131,36 @@ frame 430 quit
 )";
 }
 
-// The tests of the tour share one run of it, made once per test program
-// (kept for the process: the tests read it in any order). The tour's second
-// run, its run through the render thread and the finger's run are made
-// beside it when the process's tests ask for them.
+// The tour's runs, each made once per test program (kept for the process:
+// the tests read them in any order): the tour, its second run, its run
+// through the render thread and the finger's run, each planned when the
+// process's tests read it, with about the seconds it takes in a ci build
+// beside the others.
+std::unique_ptr<TourRun> MakeTour(bool threaded)
+{
+    return std::make_unique<TourRun>(RunTour(ReadWhole(ORVEX_TOUR_SCENARIO), threaded));
+}
+
+const player_runs::Plan<TourRun> kTourRuns[] = {
+    {"tour", [] { return MakeTour(false); }, [] { return player_runs::Selected("PlayerSkyTour"); }, 24},
+    {"tour again", [] { return MakeTour(false); },
+     [] { return player_runs::Selected("PlayerSkyTour", "RunsCleanlyAndTheSameRunGivesTheSameScreenshots"); },
+     22},
+    {"tour threaded", [] { return MakeTour(true); },
+     [] {
+         return player_runs::Selected("PlayerSkyTour",
+                                      "ThroughTheRenderThreadEveryScreenshotIsTheDirectDevices");
+     },
+     23},
+    {"tour finger", [] { return std::make_unique<TourRun>(RunTour(FingerScenario())); },
+     []
+     {
+         return player_runs::Selected(
+             "PlayerSkyTour", "AFingerThatSlidesOffTheCompassSwitchDoesNotTapItAndOneThatStaysOnItDoes");
+     },
+     4},
+};
+
 class PlayerSkyTour : public testing::Test
 {
 protected:
@@ -142,30 +168,9 @@ protected:
     static const TourRun& Run(const std::string& name)
     {
         static const TourRun none;
-        const TourRun* run = Runs().Get(name);
+        const TourRun* run =
+            player_runs::RunsAhead::Process().Get<TourRun>(name == "tour" ? name : "tour " + name);
         return run != nullptr ? *run : none;
-    }
-
-private:
-    static player_runs::RunsAhead<TourRun>& Runs()
-    {
-        using player_runs::Selected;
-        const auto tour = [](bool threaded)
-        {
-            return [threaded]
-            { return std::make_unique<TourRun>(RunTour(ReadWhole(ORVEX_TOUR_SCENARIO), threaded)); };
-        };
-        static player_runs::RunsAhead<TourRun> runs({
-            {"tour", tour(false), true},
-            {"again", tour(false),
-             Selected("PlayerSkyTour", "RunsCleanlyAndTheSameRunGivesTheSameScreenshots")},
-            {"threaded", tour(true),
-             Selected("PlayerSkyTour", "ThroughTheRenderThreadEveryScreenshotIsTheDirectDevices")},
-            {"finger", [] { return std::make_unique<TourRun>(RunTour(FingerScenario())); },
-             Selected("PlayerSkyTour",
-                      "AFingerThatSlidesOffTheCompassSwitchDoesNotTapItAndOneThatStaysOnItDoes")},
-        });
-        return runs;
     }
 };
 
