@@ -19,13 +19,13 @@ set_tests_properties(PlayerSkyPhone PROPERTIES COST 180)
 set_tests_properties(PlayerDamagedDataTests PROPERTIES COST 80)
 
 # The other tests that share a scenario's run, one CTest test each: the
-# components', the marker's, the stars' and the introduction's (two runs side
-# by side).
+# components', the marker's, the stars', the default scenario's (two runs
+# side by side) and the introduction's (two runs side by side).
 set_tests_properties(PlayerSkyComponents PROPERTIES COST 50)
 set_tests_properties(PlayerSkyMarker PROPERTIES COST 45)
 
 set_tests_properties(
-  PlayerSkyScenario.TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTurnsWithTheCompass
+  PlayerSkyScenario
   "SkyScenarios/PlayerSkyLayout.EveryStepMeetsTheLayoutRulesButTheKnownFailures/marker  # GetParam() = marker"
   "SkyScenarios/PlayerSkyLayout.EveryStepMeetsTheLayoutRulesButTheKnownFailures/stars  # GetParam() = stars"
   "SkyScenarios/PlayerSkyLayout.EveryStepMeetsTheLayoutRulesButTheKnownFailures/default  # GetParam() = default"
