@@ -265,7 +265,7 @@ WalkResult Walk(Playable* root, bool followPlayingInputs)
 {
     DirectorTestLog().clear();
     FrameData frameData;
-    PlayableTraverseState state = {&PreparePlayableVisitor, false, 12345, followPlayingInputs};
+    PlayableTraverseState<> state = {&PreparePlayableVisitor, false, 12345, followPlayingInputs};
     TraversePlayables(state, frameData, root, nullptr, nullptr, 0, nullptr, 1.0f);
     return {DirectorTestLog(), state.hash, state.prepareInJobs};
 }
@@ -375,7 +375,7 @@ TEST_F(PlayableTest, InputsConnectedToANodeWithoutInputsWhileItIsVisitedAreWalke
         VisitGrowth growth = {leaf, {Node("new0"), Node("new1")}};
         DirectorTestLog().clear();
         FrameData frameData;
-        PlayableTraverseState state = {&GrowingVisitor, true, 0, true};
+        PlayableTraverseState<> state = {&GrowingVisitor, true, 0, true};
         TraversePlayables(state, frameData, root, nullptr, &growth, 0, nullptr, 1.0f);
         EXPECT_EQ(test.visited, DirectorTestLog()) << test.growRoot;
         EXPECT_EQ(Walk(root, true).hash, state.hash) << "the grown inputs are hashed, " << test.growRoot;
