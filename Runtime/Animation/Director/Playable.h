@@ -292,7 +292,11 @@ template <typename Visitor> struct PlayableWalk
             visitor(frameData, node, parent, a, b, c);
     }
 
-    uint64_t WalkInputs(Playable* node, float weight, uint64_t hash)
+    // Kept out of line, also at the walk's top: inlined into its caller, the
+    // loop's index, node and weights live on the stack across the recursive
+    // call and each input waits on their reloads; in its own function they
+    // stay in registers.
+    [[gnu::noinline]] uint64_t WalkInputs(Playable* node, float weight, uint64_t hash)
     {
         // The input view is read again for each input: a visited input (a
         // script's PrepareFrame) may connect more inputs to this node, which
