@@ -1,6 +1,7 @@
 #include "Runtime/Gfx/GpuPrograms/GpuProgramParamTable.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -93,31 +94,6 @@ struct ValueLookup
         return sourceOffset << 2 | static_cast<int32_t>(source);
     }
 
-    // What Find would answer for a parameter with the entry `entry` (0 or more)
-    // remembered for the same two sheet layouts.
-    ValueSource FindRemembered(const GpuProgramValueParam& param, int32_t entry, uint8_t* out,
-                               int32_t& sourceOffset) const
-    {
-        const bool wide = param.isMatrix != 0 || param.arraySize > 1;
-        const ShaderPropertyKind kind = KindOf(param);
-        const int32_t source = entry & 3;
-        if (source == 2)
-        {
-            static const float kZero[4] = {0, 0, 0, 0};
-            sourceOffset = -1;
-            Put(out, kind == kShaderPropMatrix ? static_cast<const void*>(kIdentity) : kZero, kind, wide);
-            return kSourceMissing;
-        }
-        // An entry names a sheet only for the layout stamp of one that is
-        // there (0 stands for no sheet and no real layout has it).
-        const ShaderPropertySheet* sheet = source == kSourceMaterial ? material : global;
-        if (sheet == nullptr)
-            return Find(param, out, sourceOffset);
-        sourceOffset = entry >> 2;
-        Put(out, sheet->GetValue(sourceOffset), kind, wide);
-        return static_cast<ValueSource>(source);
-    }
-
     ValueSource Find(const GpuProgramValueParam& param, uint8_t* out, int32_t& sourceOffset) const
     {
         bool wide = param.isMatrix != 0 || param.arraySize > 1;
@@ -205,22 +181,26 @@ struct ValueLookup
     {
         if (sheet == nullptr || offset < 0)
             return false;
-        TexEnv entry;
-        std::memcpy(&entry, sheet->GetValue(offset), sizeof(entry));
-        if (entry.textureID == 0 && IsBuiltinPropertyID(entry.defaultTexture) &&
-            (static_cast<uint32_t>(entry.defaultTexture) & kBuiltinPropertyMask) ==
-                kBuiltinTexturePropertyFlag)
+        // The three fields read, not the whole entry: a copy of the entry
+        // would be stored and loaded again field by field.
+        const uint8_t* entry = sheet->GetValue(offset);
+        int32_t entryTextureID, entryDimension, defaultTexture;
+        std::memcpy(&entryTextureID, entry + offsetof(TexEnv, textureID), 4);
+        std::memcpy(&entryDimension, entry + offsetof(TexEnv, dimension), 4);
+        std::memcpy(&defaultTexture, entry + offsetof(TexEnv, defaultTexture), 4);
+        if (entryTextureID == 0 && IsBuiltinPropertyID(defaultTexture) &&
+            (static_cast<uint32_t>(defaultTexture) & kBuiltinPropertyMask) == kBuiltinTexturePropertyFlag)
         {
-            int index = static_cast<int>(static_cast<uint32_t>(entry.defaultTexture) & ~kBuiltinPropertyMask);
+            int index = static_cast<int>(static_cast<uint32_t>(defaultTexture) & ~kBuiltinPropertyMask);
             if (index < kBuiltinTexParamCount)
             {
                 textureID = builtins.textures[index].textureID;
                 return true;
             }
         }
-        if (entry.textureID == 0 || (entry.dimension != param.dimension && param.dimension != 5))
+        if (entryTextureID == 0 || (entryDimension != param.dimension && param.dimension != 5))
             return false;
-        textureID = entry.textureID;
+        textureID = entryTextureID;
         return true;
     }
 };
@@ -243,14 +223,27 @@ struct MemoEntries
 
 // Writes (position, value) records and the closing -1 at `out`; answers the
 // end. `base` is where the value buffer starts, for patch offsets.
+// The byte stores to `out` may alias anything to the compiler: what the loop
+// reads from the tables, the sheets and the memo is held in locals first, so
+// that it stays in registers instead of being loaded again for each value.
 template <MemoEntries::Use kUse>
 uint8_t* WriteValueParams(const dynamic_array<GpuProgramValueParam>& params, const ValueLookup& lookup,
                           uint8_t* out, const uint8_t* base, size_t baseOffset,
                           GpuProgramParamPatches* patches, const ShaderPropertySheet* only, MemoEntries& memo)
 {
-    for (size_t position = 0; position < params.size(); ++position)
+    const GpuProgramValueParam* const first = params.data();
+    const size_t count = params.size();
+    // Indexed by the source of a remembered entry (a source of 3 is no
+    // entry's, and stands for the global sheet as before).
+    const ShaderPropertySheet* const sheets[2] = {lookup.material, lookup.global};
+    const uint8_t* const sheetValues[2] = {lookup.material != nullptr ? lookup.material->GetValue(0)
+                                                                      : nullptr,
+                                           lookup.global != nullptr ? lookup.global->GetValue(0) : nullptr};
+    int next = memo.next;
+    for (size_t position = 0; position < count; ++position)
     {
-        const GpuProgramValueParam& param = params[position];
+        const GpuProgramValueParam& param = first[position];
+        const bool wide = param.isMatrix != 0 || param.arraySize > 1;
         int32_t sourceOffset = -1;
         int32_t positionWord = static_cast<int32_t>(position);
         std::memcpy(out, &positionWord, 4);
@@ -260,19 +253,38 @@ uint8_t* WriteValueParams(const dynamic_array<GpuProgramValueParam>& params, con
             // Read filled memoCount entries, as many as the value, constant
             // buffer and texture parameters take.
             // NOLINTNEXTLINE(clang-analyzer-core.uninitialized.Assign): Read wrote one per parameter
-            const int32_t entry = memo.entries[memo.next++];
-            source = entry >= 0 ? lookup.FindRemembered(param, entry, out + 4, sourceOffset)
-                                : lookup.Find(param, out + 4, sourceOffset);
+            const int32_t entry = memo.entries[next++];
+            const int32_t from = entry & 3;
+            // An entry names a sheet only for the layout stamp of one that is
+            // there (0 stands for no sheet and no real layout has it).
+            if (entry >= 0 && from == 2)
+            {
+                static const float kZero[4] = {0, 0, 0, 0};
+                const ShaderPropertyKind kind = ValueLookup::KindOf(param);
+                ValueLookup::Put(out + 4,
+                                 kind == kShaderPropMatrix ? static_cast<const void*>(kIdentity) : kZero,
+                                 kind, wide);
+                source = kSourceMissing;
+            }
+            else if (entry >= 0 && sheets[from & 1] != nullptr)
+            {
+                sourceOffset = entry >> 2;
+                ValueLookup::Put(out + 4, sheetValues[from & 1] + sourceOffset, ValueLookup::KindOf(param),
+                                 wide);
+                source = static_cast<ValueSource>(from);
+            }
+            else
+                source = lookup.Find(param, out + 4, sourceOffset);
         }
         else
         {
             source = lookup.Find(param, out + 4, sourceOffset);
             if constexpr (kUse == MemoEntries::kMake)
-                memo.entries[memo.next++] = ValueLookup::MemoEntry(source, sourceOffset);
+                memo.entries[next++] = ValueLookup::MemoEntry(source, sourceOffset);
         }
         if (only != nullptr && source != kSourceMaterial)
             continue;
-        size_t size = param.isMatrix != 0 || param.arraySize > 1 ? 64 : 16;
+        const size_t size = wide ? 64 : 16;
         if (patches != nullptr &&
             (source == kSourceGlobal || source == kSourceBuiltin || source == kSourceMissing))
         {
@@ -284,9 +296,93 @@ uint8_t* WriteValueParams(const dynamic_array<GpuProgramValueParam>& params, con
         }
         out += 4 + size;
     }
+    memo.next = next;
     const int32_t end = -1;
     std::memcpy(out, &end, 4);
     return out + 4;
+}
+
+// Writes the texture count and a binding for each texture parameter at
+// `out`; answers the end. Like WriteValueParams, it works from locals.
+uint8_t* WriteTextureBindings(const std::vector<GpuProgramTextureParam>& params, const ValueLookup& lookup,
+                              uint8_t* out, const uint8_t* base, size_t baseOffset,
+                              GpuProgramParamPatches* patches, bool* missingTexture, MemoEntries& memo)
+{
+    const GpuProgramTextureParam* const first = params.data();
+    const size_t count = params.size();
+    const ShaderPropertySheet* const material = lookup.material;
+    const ShaderPropertySheet* const global = lookup.global;
+    const BuiltinShaderParamValues& builtins = lookup.builtins;
+    const MemoEntries::Use use = memo.use;
+    int next = memo.next;
+    int32_t textureCount = static_cast<int32_t>(count);
+    std::memcpy(out, &textureCount, 4);
+    out += 4;
+    for (size_t position = 0; position < count; ++position)
+    {
+        const GpuProgramTextureParam& param = first[position];
+        int32_t textureID = 0;
+        int32_t offset = -1;
+        ValueSource source = kSourceMissing;
+        if (IsBuiltinPropertyID(param.nameID) && param.nameID != -1)
+        {
+            int index = static_cast<int>(static_cast<uint32_t>(param.nameID) & ~kBuiltinPropertyMask);
+            if ((static_cast<uint32_t>(param.nameID) & kBuiltinPropertyMask) == kBuiltinTexturePropertyFlag &&
+                index < kBuiltinTexParamCount)
+            {
+                textureID = builtins.textures[index].textureID;
+                offset = index;
+                source = kSourceBuiltin;
+            }
+        }
+        else
+        {
+            // The two entries' places depend on the layouts alone, like the values'.
+            int32_t materialOffset, globalOffset;
+            if (use == MemoEntries::kTake)
+            {
+                materialOffset = memo.entries[next];
+                globalOffset = memo.entries[next + 1];
+            }
+            else
+            {
+                materialOffset = material != nullptr ? material->FindTextureOffset(param.nameID) : -1;
+                globalOffset = global != nullptr ? global->FindTextureOffset(param.nameID) : -1;
+                if (use == MemoEntries::kMake)
+                {
+                    memo.entries[next] = materialOffset;
+                    memo.entries[next + 1] = globalOffset;
+                }
+            }
+            offset = materialOffset;
+            if (lookup.TextureAt(material, param, textureID, offset))
+                source = kSourceMaterial;
+            else
+            {
+                offset = globalOffset;
+                if (lookup.TextureAt(global, param, textureID, offset))
+                    source = kSourceGlobal;
+            }
+        }
+        next += 2;
+        if (source == kSourceMissing)
+        {
+            textureID = GetDefaultTextureIDForDimension(param.dimension);
+            if (missingTexture != nullptr)
+                *missingTexture = true;
+        }
+        GfxTextureBinding binding{param.index, param.samplerIndex, textureID};
+        std::memcpy(out, &binding, sizeof(binding));
+        if (patches != nullptr && (source == kSourceGlobal || source == kSourceBuiltin))
+            patches->textures.push_back(GpuProgramParamPatch{
+                offset,
+                source == kSourceBuiltin ? static_cast<int32_t>(offset | kBuiltinTexturePropertyFlag)
+                                         : param.nameID,
+                static_cast<int64_t>(out - base + baseOffset), param.index, param.samplerIndex});
+        out += sizeof(binding);
+    }
+    memo.next = next;
+    return out;
 }
 
 // The most bytes a value buffer of the table can take.
@@ -460,8 +556,15 @@ bool GpuProgramParamLookupMemo::Read(uint64_t material, uint64_t global, int32_t
         m_Material.load(std::memory_order_acquire) != material ||
         m_Global.load(std::memory_order_acquire) != global)
         return false;
-    for (int i = 0; i < count; ++i)
-        entries[i] = m_Entries[i].load(std::memory_order_acquire);
+    for (int i = 0; i + 1 < count; i += 2)
+    {
+        const uint64_t pair = m_EntryPairs[i / 2].load(std::memory_order_acquire);
+        entries[i] = static_cast<int32_t>(static_cast<uint32_t>(pair));
+        entries[i + 1] = static_cast<int32_t>(static_cast<uint32_t>(pair >> 32));
+    }
+    if ((count & 1) != 0)
+        entries[count - 1] = static_cast<int32_t>(
+            static_cast<uint32_t>(m_EntryPairs[(count - 1) / 2].load(std::memory_order_acquire)));
     return m_Sequence.load(std::memory_order_relaxed) == sequence;
 }
 
@@ -477,8 +580,12 @@ void GpuProgramParamLookupMemo::Write(uint64_t material, uint64_t global, const 
     m_Material.store(material, std::memory_order_release);
     m_Global.store(global, std::memory_order_release);
     m_Count.store(count, std::memory_order_release);
-    for (int i = 0; i < count; ++i)
-        m_Entries[i].store(entries[i], std::memory_order_release);
+    for (int i = 0; i < count; i += 2)
+    {
+        const uint64_t second = i + 1 < count ? static_cast<uint32_t>(entries[i + 1]) : 0u;
+        m_EntryPairs[i / 2].store(static_cast<uint32_t>(entries[i]) | second << 32,
+                                  std::memory_order_release);
+    }
     m_Sequence.store(sequence + 2, std::memory_order_release);
 }
 
@@ -523,71 +630,7 @@ void GpuProgramParamTable::PrepareValues(const ShaderPropertySheet* material,
     else
         writeAll(std::integral_constant<MemoEntries::Use, MemoEntries::kNone>());
 
-    int32_t textureCount = static_cast<int32_t>(m_TextureParams.size());
-    std::memcpy(out, &textureCount, 4);
-    out += 4;
-    for (const GpuProgramTextureParam& param : m_TextureParams)
-    {
-        int32_t textureID = 0;
-        int32_t offset = -1;
-        ValueSource source = kSourceMissing;
-        if (IsBuiltinPropertyID(param.nameID) && param.nameID != -1)
-        {
-            int index = static_cast<int>(static_cast<uint32_t>(param.nameID) & ~kBuiltinPropertyMask);
-            if ((static_cast<uint32_t>(param.nameID) & kBuiltinPropertyMask) == kBuiltinTexturePropertyFlag &&
-                index < kBuiltinTexParamCount)
-            {
-                textureID = builtins.textures[index].textureID;
-                offset = index;
-                source = kSourceBuiltin;
-            }
-        }
-        else
-        {
-            // The two entries' places depend on the layouts alone, like the values'.
-            int32_t materialOffset, globalOffset;
-            if (memo.use == MemoEntries::kTake)
-            {
-                materialOffset = memo.entries[memo.next];
-                globalOffset = memo.entries[memo.next + 1];
-            }
-            else
-            {
-                materialOffset = material != nullptr ? material->FindTextureOffset(param.nameID) : -1;
-                globalOffset = global != nullptr ? global->FindTextureOffset(param.nameID) : -1;
-                if (memo.use == MemoEntries::kMake)
-                {
-                    memo.entries[memo.next] = materialOffset;
-                    memo.entries[memo.next + 1] = globalOffset;
-                }
-            }
-            offset = materialOffset;
-            if (lookup.TextureAt(material, param, textureID, offset))
-                source = kSourceMaterial;
-            else
-            {
-                offset = globalOffset;
-                if (lookup.TextureAt(global, param, textureID, offset))
-                    source = kSourceGlobal;
-            }
-        }
-        memo.next += 2;
-        if (source == kSourceMissing)
-        {
-            textureID = GetDefaultTextureIDForDimension(param.dimension);
-            if (missingTexture != nullptr)
-                *missingTexture = true;
-        }
-        GfxTextureBinding binding{param.index, param.samplerIndex, textureID};
-        std::memcpy(out, &binding, sizeof(binding));
-        if (patches != nullptr && (source == kSourceGlobal || source == kSourceBuiltin))
-            patches->textures.push_back(GpuProgramParamPatch{
-                offset,
-                source == kSourceBuiltin ? static_cast<int32_t>(offset | kBuiltinTexturePropertyFlag)
-                                         : param.nameID,
-                static_cast<int64_t>(out - base + baseOffset), param.index, param.samplerIndex});
-        out += sizeof(binding);
-    }
+    out = WriteTextureBindings(m_TextureParams, lookup, out, base, baseOffset, patches, missingTexture, memo);
     if (memo.use == MemoEntries::kMake)
         m_LookupMemo.Write(materialStamp, globalStamp, memo.entries, memoCount);
 

@@ -108,7 +108,9 @@ private:
     std::atomic<uint64_t> m_Material{0};
     std::atomic<uint64_t> m_Global{0};
     std::atomic<int32_t> m_Count{-1};
-    std::atomic<int32_t> m_Entries[kMaxEntries] = {};
+    // Two entries a word (the first in the low half): half the atomic loads
+    // for a reader to copy.
+    std::atomic<uint64_t> m_EntryPairs[kMaxEntries / 2] = {};
 };
 
 // The uniforms of one GPU program, and the writer of its parameter value
