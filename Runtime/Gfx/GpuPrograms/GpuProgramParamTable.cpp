@@ -83,15 +83,55 @@ struct ValueLookup
                                                                 : kShaderPropVector;
     }
 
+    // How a value is written: the bits 2..3 of a memo entry.
+    enum Shape
+    {
+        kShapeFloat = 0,       // 4 bytes, then 12 zero bytes
+        kShapeVector = 1,      // 16 bytes
+        kShapeVectorArray = 2, // 16 bytes, then 48 zero bytes
+        kShapeMatrix = 3,      // 64 bytes
+    };
+
+    static int32_t ShapeOf(const GpuProgramValueParam& param)
+    {
+        if (param.isMatrix != 0)
+            return kShapeMatrix;
+        if (param.arraySize > 1)
+            return kShapeVectorArray;
+        return param.columnCount == 1 ? kShapeFloat : kShapeVector;
+    }
+
     // The entry of GpuProgramParamLookupMemo for what Find answered.
-    static int32_t MemoEntry(ValueSource source, int32_t sourceOffset)
+    static int32_t MemoEntry(const GpuProgramValueParam& param, ValueSource source, int32_t sourceOffset)
     {
         if (source == kSourceMissing)
-            return 2;
+            return ShapeOf(param) << 2 | 2;
         if ((source != kSourceMaterial && source != kSourceGlobal) || sourceOffset < 0 ||
-            sourceOffset >= (1 << 29))
+            sourceOffset >= (1 << 27))
             return -1;
-        return sourceOffset << 2 | static_cast<int32_t>(source);
+        return sourceOffset << 4 | ShapeOf(param) << 2 | static_cast<int32_t>(source);
+    }
+
+    // Writes the value at `value` in the shape `shape`; answers its size.
+    static size_t PutShape(uint8_t* out, const void* value, int32_t shape)
+    {
+        switch (shape)
+        {
+        case kShapeFloat:
+            std::memset(out, 0, 16);
+            std::memcpy(out, value, 4);
+            return 16;
+        case kShapeVector:
+            std::memcpy(out, value, 16);
+            return 16;
+        case kShapeVectorArray:
+            std::memcpy(out, value, 16);
+            std::memset(out + 16, 0, 48);
+            return 64;
+        default:
+            std::memcpy(out, value, 64);
+            return 64;
+        }
     }
 
     ValueSource Find(const GpuProgramValueParam& param, uint8_t* out, int32_t& sourceOffset) const
@@ -243,11 +283,11 @@ uint8_t* WriteValueParams(const dynamic_array<GpuProgramValueParam>& params, con
     for (size_t position = 0; position < count; ++position)
     {
         const GpuProgramValueParam& param = first[position];
-        const bool wide = param.isMatrix != 0 || param.arraySize > 1;
         int32_t sourceOffset = -1;
         int32_t positionWord = static_cast<int32_t>(position);
         std::memcpy(out, &positionWord, 4);
         ValueSource source;
+        size_t size;
         if constexpr (kUse == MemoEntries::kTake)
         {
             // Read filled memoCount entries, as many as the value, constant
@@ -255,36 +295,39 @@ uint8_t* WriteValueParams(const dynamic_array<GpuProgramValueParam>& params, con
             // NOLINTNEXTLINE(clang-analyzer-core.uninitialized.Assign): Read wrote one per parameter
             const int32_t entry = memo.entries[next++];
             const int32_t from = entry & 3;
+            const int32_t shape = (entry >> 2) & 3;
             // An entry names a sheet only for the layout stamp of one that is
-            // there (0 stands for no sheet and no real layout has it).
+            // there (0 stands for no sheet and no real layout has it). The
+            // entry's shape is the parameter's: the parameter is not read.
             if (entry >= 0 && from == 2)
             {
                 static const float kZero[4] = {0, 0, 0, 0};
-                const ShaderPropertyKind kind = ValueLookup::KindOf(param);
-                ValueLookup::Put(out + 4,
-                                 kind == kShaderPropMatrix ? static_cast<const void*>(kIdentity) : kZero,
-                                 kind, wide);
+                size = ValueLookup::PutShape(
+                    out + 4, shape == ValueLookup::kShapeMatrix ? static_cast<const void*>(kIdentity) : kZero,
+                    shape);
                 source = kSourceMissing;
             }
             else if (entry >= 0 && sheets[from & 1] != nullptr)
             {
-                sourceOffset = entry >> 2;
-                ValueLookup::Put(out + 4, sheetValues[from & 1] + sourceOffset, ValueLookup::KindOf(param),
-                                 wide);
+                sourceOffset = entry >> 4;
+                size = ValueLookup::PutShape(out + 4, sheetValues[from & 1] + sourceOffset, shape);
                 source = static_cast<ValueSource>(from);
             }
             else
+            {
                 source = lookup.Find(param, out + 4, sourceOffset);
+                size = param.isMatrix != 0 || param.arraySize > 1 ? 64 : 16;
+            }
         }
         else
         {
             source = lookup.Find(param, out + 4, sourceOffset);
             if constexpr (kUse == MemoEntries::kMake)
-                memo.entries[next++] = ValueLookup::MemoEntry(source, sourceOffset);
+                memo.entries[next++] = ValueLookup::MemoEntry(param, source, sourceOffset);
+            size = param.isMatrix != 0 || param.arraySize > 1 ? 64 : 16;
         }
         if (only != nullptr && source != kSourceMaterial)
             continue;
-        const size_t size = wide ? 64 : 16;
         if (patches != nullptr &&
             (source == kSourceGlobal || source == kSourceBuiltin || source == kSourceMissing))
         {

@@ -78,8 +78,9 @@ struct GpuProgramParamPatches
 
 // Where the value parameters of a table were last found for one pair of
 // sheet layouts (ShaderPropertySheet::GetLayoutStamp; 0 for no sheet): an
-// entry a parameter, (offset << 2) | source (0 material, 1 global, 2 in
-// neither), or -1 for a parameter looked up each time (builtins and unnamed).
+// entry a parameter, (offset << 4) | (shape << 2) | source (0 material,
+// 1 global, 2 in neither; the shape says how the value is written), or -1
+// for a parameter looked up each time (builtins, unnamed, offsets from 2^27).
 // Written and read by any thread: a writer that finds the memo busy leaves
 // it; a reader takes the entries only when no write began or ended while it
 // read them (a sequence count), else it looks everything up.
