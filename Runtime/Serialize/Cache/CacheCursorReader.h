@@ -44,28 +44,33 @@ struct CacheCursorReader
     }
     void SetPosition(uint64_t position);
 
-    template <class T> void ReadValue(T& value)
-    {
-        if (m_End - m_Current >= static_cast<ptrdiff_t>(sizeof(T)))
-        {
-            std::memcpy(&value, m_Current, sizeof(T));
-            m_Current += sizeof(T);
-        }
-        else
-            Read(&value, sizeof(T));
-    }
-    void ReadByte(uint8_t& value) { ReadValue(value); }
-
     // The readable bytes of the locked block after an out-of-line read.
     struct InlineWindow
     {
         uint8_t* current;
         uint8_t* end;
     };
-    // The out-of-line path of CacheCursorReadRun: places the cursor at
-    // current, reads as Read does and gives back where the inline reads go on.
+    // The out-of-line path of the inline reads: places the cursor at current,
+    // reads as Read does and gives back where the inline reads go on.
     static InlineWindow ReadOutOfLine(CacheCursorReader& cursor, uint8_t* current, void* destination,
                                       uint64_t size);
+
+    // Both paths end with the position in a local that is stored once: in a
+    // loop of reads the next read then starts from that local rather than
+    // loading the position the previous read has just stored.
+    template <class T> void ReadValue(T& value)
+    {
+        uint8_t* current = m_Current;
+        if (m_End - current >= static_cast<ptrdiff_t>(sizeof(T)))
+        {
+            std::memcpy(&value, current, sizeof(T));
+            current += sizeof(T);
+        }
+        else
+            current = ReadOutOfLine(*this, current, &value, sizeof(T)).current;
+        m_Current = current;
+    }
+    void ReadByte(uint8_t& value) { ReadValue(value); }
 
     // Reads at an absolute position, for readers that know where each stored
     // field lies.
