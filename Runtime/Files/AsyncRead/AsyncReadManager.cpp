@@ -1,5 +1,7 @@
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 
+#include <sched.h>
+
 #include "Runtime/Files/FileSystem/FileSystemEntry.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -12,6 +14,17 @@ AsyncReadManager* gAsyncReadManager = nullptr;
 // Polls of a pending command's status before its waiter sleeps: some tens of
 // microseconds.
 const int kWaitSpinCount = 1024;
+
+// Whether the calling thread may run on more than one processor (threads it
+// starts inherit its set).
+bool MayRunOnSeveralProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0)
+        return true;
+    return CPU_COUNT(&set) > 1;
+}
 } // namespace
 
 AsyncReadCommand::AsyncReadCommand()
@@ -20,9 +33,12 @@ AsyncReadCommand::AsyncReadCommand()
 {
 }
 
-AsyncReadManager::AsyncReadManager() : m_Pending(kMemDynamicArray), m_ReaderSleeping(false), m_UseCounter(0)
+AsyncReadManager::AsyncReadManager()
+    : m_Pending(kMemDynamicArray), m_DeferredSignals(kMemFile), m_ReaderSleeping(false),
+      m_SpinBeforeSleep(MayRunOnSeveralProcessors()), m_UseCounter(0)
 {
     m_Pending.reserve(16);
+    m_DeferredSignals.reserve(16);
     for (int i = 0; i < kCachedFileCount; ++i)
         m_CachedStamps[i] = 0;
     m_Thread.SetName("AsyncReadManager");
@@ -39,13 +55,24 @@ AsyncReadManager::~AsyncReadManager()
 
 void AsyncReadManager::Request(AsyncReadCommand& command)
 {
+    AsyncReadCommand* one = &command;
+    RequestGroup(&one, 1);
+}
+
+void AsyncReadManager::RequestGroup(AsyncReadCommand* const* commands, int count)
+{
+    if (count <= 0)
+        return;
     bool wake = false;
     {
         ScopedMutexLock lock(m_Mutex);
-        __atomic_store_n(&command.status, kAsyncReadPending, __ATOMIC_RELEASE);
-        m_Pending.push_back(&command);
+        for (int i = 0; i < count; ++i)
+        {
+            __atomic_store_n(&commands[i]->status, kAsyncReadPending, __ATOMIC_RELEASE);
+            m_Pending.push_back(commands[i]);
+        }
         // One signal per sleep: a reader thread that is awake finds the
-        // command when it next looks at the list.
+        // commands when it next looks at the list.
         wake = m_ReaderSleeping;
         m_ReaderSleeping = false;
     }
@@ -58,10 +85,13 @@ void AsyncReadManager::WaitDone(AsyncReadCommand& command)
     // A command queued behind a few small reads is usually done within
     // microseconds: poll for a short while before going to sleep, which
     // would cost a wake-up on both threads for every block.
-    for (int spin = 0; spin < kWaitSpinCount; ++spin)
+    const int spinCount = m_SpinBeforeSleep ? kWaitSpinCount : 0;
+    for (int spin = 0;; ++spin)
     {
         if (__atomic_load_n(&command.status, __ATOMIC_ACQUIRE) != kAsyncReadPending)
             return;
+        if (spin == spinCount)
+            break;
         SpinPause();
     }
     m_Mutex.Lock();
@@ -96,8 +126,22 @@ void AsyncReadManager::Complete(AsyncReadCommand& command, int32_t status)
     const bool waiting = command.waiting;
     Semaphore& completion = command.completion;
     __atomic_store_n(&command.status, status, __ATOMIC_RELEASE);
-    if (waiting)
+    if (!waiting)
+        return;
+    // On a single processor the woken caller would take the processor from
+    // this thread in the middle of the batch, and the next block it waits for
+    // would cost a switch both ways again: it is woken once the batch is done.
+    if (m_SpinBeforeSleep)
         completion.Signal();
+    else
+        m_DeferredSignals.push_back(&completion);
+}
+
+void AsyncReadManager::SignalDeferred()
+{
+    for (size_t i = 0; i < m_DeferredSignals.size(); ++i)
+        m_DeferredSignals[i]->Signal();
+    m_DeferredSignals.clear();
 }
 
 void* AsyncReadManager::ThreadEntry(void* userData)
@@ -129,6 +173,7 @@ void AsyncReadManager::Run()
         for (size_t i = 0; i < batch.size(); ++i)
             Execute(*batch[i]);
         batch.clear();
+        SignalDeferred();
     }
 }
 
@@ -240,6 +285,18 @@ void AsyncReadRequest(AsyncReadCommand& command)
         return;
     }
     gAsyncReadManager->Request(command);
+}
+
+void AsyncReadRequestGroup(AsyncReadCommand* const* commands, int count)
+{
+    if (gAsyncReadManager == nullptr)
+    {
+        ErrorString("AsyncReadRequest called without an asynchronous read manager");
+        for (int i = 0; i < count; ++i)
+            commands[i]->status = kAsyncReadFailed;
+        return;
+    }
+    gAsyncReadManager->RequestGroup(commands, count);
 }
 
 void AsyncReadWaitDone(AsyncReadCommand& command)

@@ -60,6 +60,9 @@ public:
     AsyncReadManager& operator=(const AsyncReadManager&) = delete;
 
     void Request(AsyncReadCommand& command);
+    // Queues several commands under one lock and wakes the reader thread at
+    // most once, so that it finds them all in one batch.
+    void RequestGroup(AsyncReadCommand* const* commands, int count);
     void WaitDone(AsyncReadCommand& command);
     void CloseCachedFile(const char* path);
 
@@ -72,14 +75,22 @@ private:
     void Run();
     void Execute(AsyncReadCommand& command);
     void Complete(AsyncReadCommand& command, int32_t status);
+    void SignalDeferred();
     CachedOpenFile* OpenCached(const EngineString& path);
     void CloseSlot(int slot);
     void CloseAllSlots();
 
     dynamic_array<AsyncReadCommand*> m_Pending;
+    // Waiters whose commands completed in the current batch, woken at its end
+    // when the process runs on a single processor; reader thread state.
+    dynamic_array<Semaphore*> m_DeferredSignals;
     // Set under m_Mutex by the reader thread before it sleeps; the next
     // request clears it and signals m_WakeSemaphore.
     bool m_ReaderSleeping;
+    // A waiter polls a pending command only when the process may run on more
+    // than one processor: on a single one the reader thread cannot complete
+    // the command while the waiter holds the processor.
+    bool m_SpinBeforeSleep;
     Mutex m_Mutex;
     Thread m_Thread;
     Semaphore m_WakeSemaphore;
@@ -94,5 +105,6 @@ void DestroyAsyncReadManager();
 AsyncReadManager* GetAsyncReadManager();
 
 void AsyncReadRequest(AsyncReadCommand& command);
+void AsyncReadRequestGroup(AsyncReadCommand* const* commands, int count);
 void AsyncReadWaitDone(AsyncReadCommand& command);
 void AsyncReadCloseCachedFile(const char* path);

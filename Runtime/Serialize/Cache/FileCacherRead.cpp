@@ -51,7 +51,7 @@ void FileCacherRead::GrowSlots()
     m_ActiveSlots = m_SlotCount;
 }
 
-bool FileCacherRead::RequestBlock(int32_t block, int slot)
+bool FileCacherRead::PrepareBlock(int32_t block, int slot)
 {
     if (!BlockExists(block))
         return false;
@@ -62,7 +62,14 @@ bool FileCacherRead::RequestBlock(int32_t block, int slot)
     command.size = std::min(m_CacheSize, m_FileSize - offset);
     command.offset = offset;
     m_Slots[slot].block = block;
-    AsyncReadRequest(command);
+    return true;
+}
+
+bool FileCacherRead::RequestBlock(int32_t block, int slot)
+{
+    if (!PrepareBlock(block, slot))
+        return false;
+    AsyncReadRequest(m_Commands[slot]);
     return true;
 }
 
@@ -110,7 +117,8 @@ int FileCacherRead::FindOrLoadBlock(int32_t block, int32_t windowEnd)
 // Queues the blocks after the current one up to windowEnd that no slot holds,
 // into slots that are free now; never waits. With more than two slots the
 // queue is topped up only once half the window is missing (or the next block
-// is), so that the read thread finds several commands per wake.
+// is), and the blocks are queued together, so that the read thread finds
+// several commands per wake.
 void FileCacherRead::ReadAhead(int32_t block, int32_t windowEnd)
 {
     if (windowEnd - block > 1 && block < INT32_MAX && FindSlot(block + 1) >= 0)
@@ -121,6 +129,8 @@ void FileCacherRead::ReadAhead(int32_t block, int32_t windowEnd)
         if (missing * 2 < windowEnd - block)
             return;
     }
+    AsyncReadCommand* queued[kMaxSlotCount];
+    int queuedCount = 0;
     for (int32_t ahead = block + 1; ahead <= windowEnd && BlockExists(ahead); ++ahead)
     {
         if (FindSlot(ahead) >= 0)
@@ -133,10 +143,14 @@ void FileCacherRead::ReadAhead(int32_t block, int32_t windowEnd)
             if (slot.locked == 0 && !keep && !IsPending(i))
                 free = i;
         }
+        // A slot prepared here holds a block of the window: the search
+        // above keeps it although its command is not queued yet.
         if (free < 0)
-            return;
-        RequestBlock(ahead, free);
+            break;
+        PrepareBlock(ahead, free);
+        queued[queuedCount++] = &m_Commands[free];
     }
+    AsyncReadRequestGroup(queued, queuedCount);
 }
 
 void FileCacherRead::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end)

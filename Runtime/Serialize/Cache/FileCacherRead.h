@@ -56,6 +56,8 @@ private:
     int FindOrLoadBlock(int32_t block, int32_t windowEnd);
     int TakeSlot(int32_t block, int32_t windowEnd);
     int FindSlot(int32_t block) const;
+    // Points the slot's command at the block; RequestBlock queues it as well.
+    bool PrepareBlock(int32_t block, int slot);
     bool RequestBlock(int32_t block, int slot);
     void ReadAhead(int32_t block, int32_t windowEnd);
     void GrowSlots();
