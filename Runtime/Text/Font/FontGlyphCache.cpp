@@ -65,6 +65,27 @@ Texture2D* ResolveTexture2D(const PPtr<Texture>& reference)
     return static_cast<Texture2D*>(object);
 }
 
+// The first of `count` corners, ordered by x + y and then by x, that is not
+// before `corner` in that order (what std::lower_bound finds); the halving
+// steps choose without a branch.
+template <class CornerType>
+CornerType* FirstCornerNotBefore(CornerType* first, size_t count, const CornerType& corner)
+{
+    const int64_t sum = static_cast<int64_t>(corner.x) + corner.y;
+    auto before = [&](const CornerType& other)
+    {
+        const int64_t otherSum = static_cast<int64_t>(other.x) + other.y;
+        return (otherSum < sum) | ((otherSum == sum) & (other.x < corner.x));
+    };
+    while (count > 1)
+    {
+        const size_t half = count / 2;
+        first = before(first[half - 1]) ? first + half : first;
+        count -= half;
+    }
+    return count == 1 && before(*first) ? first + 1 : first;
+}
+
 Font* BuiltinFont()
 {
     Object* object = GetBuiltinResourceManager().GetResource(Font::kClassID, "Arial.ttf");
@@ -281,13 +302,7 @@ bool Font::FindPlaceOnPage(int32_t width, int32_t height, PackingRect& placed)
         const Corner added[2] = {{rect.x + width, rect.y}, {rect.x, rect.y + height}};
         for (const Corner& corner : added)
         {
-            auto before = [](const Corner& a, const Corner& b)
-            {
-                const int64_t sumA = static_cast<int64_t>(a.x) + a.y;
-                const int64_t sumB = static_cast<int64_t>(b.x) + b.y;
-                return sumA != sumB ? sumA < sumB : a.x < b.x;
-            };
-            Corner* position = std::lower_bound(m_Corners.begin(), m_Corners.end(), corner, before);
+            Corner* position = FirstCornerNotBefore(m_Corners.begin(), m_Corners.size(), corner);
             if (position != m_Corners.end() && position->x == corner.x && position->y == corner.y)
                 continue;
             const size_t at = static_cast<size_t>(position - m_Corners.begin());

@@ -115,13 +115,15 @@ void GlyphCellIndex::MarkBitmap(const GlyphCellRect& rect)
 {
     const BitSpan span = BitSpanOf(rect);
     uint64_t* row = m_Bitmap.data() + static_cast<size_t>(rect.y) * m_BitmapWords;
+    if (span.firstWord == span.lastWord)
+    {
+        const uint64_t mask = span.firstMask & span.lastMask;
+        for (int32_t y = 0; y < rect.height; ++y, row += m_BitmapWords)
+            row[span.firstWord] |= mask;
+        return;
+    }
     for (int32_t y = 0; y < rect.height; ++y, row += m_BitmapWords)
     {
-        if (span.firstWord == span.lastWord)
-        {
-            row[span.firstWord] |= span.firstMask & span.lastMask;
-            continue;
-        }
         row[span.firstWord] |= span.firstMask;
         for (int32_t word = span.firstWord + 1; word < span.lastWord; ++word)
             row[word] = ~0ull;
@@ -158,15 +160,21 @@ int32_t GlyphCellIndex::BitmapLeftEdge(const GlyphCellRect& rect) const
     const uint64_t lastMask = (rect.x - 1) % 64 == 63 ? ~0ull : (1ull << ((rect.x - 1) % 64 + 1)) - 1;
     int32_t edge = 0;
     const uint64_t* row = m_Bitmap.data() + static_cast<size_t>(rect.y) * m_BitmapWords;
-    for (int32_t y = 0; y < rect.height; ++y, row += m_BitmapWords)
+    // An edge at rect.x is the furthest one: the rows left are not read.
+    for (int32_t y = 0; y < rect.height && edge < rect.x; ++y, row += m_BitmapWords)
     {
-        // Words wholly left of the edge found so far cannot move it.
-        for (int32_t word = lastWord; word >= edge / 64; --word)
+        const uint64_t last = row[lastWord] & lastMask;
+        if (last != 0)
         {
-            const uint64_t bits = word == lastWord ? row[word] & lastMask : row[word];
-            if (bits != 0)
+            edge = std::max(edge, lastWord * 64 + 64 - std::countl_zero(last));
+            continue;
+        }
+        // Words wholly left of the edge found so far cannot move it.
+        for (int32_t word = lastWord - 1; word >= edge / 64; --word)
+        {
+            if (row[word] != 0)
             {
-                edge = std::max(edge, word * 64 + 64 - std::countl_zero(bits));
+                edge = std::max(edge, word * 64 + 64 - std::countl_zero(row[word]));
                 break;
             }
         }
