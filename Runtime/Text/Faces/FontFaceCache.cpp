@@ -49,9 +49,10 @@ TextRenderingPrivate::Font* ResolveFont(const PPtr<TextRendering::Font>& referen
     return static_cast<TextRenderingPrivate::Font*>(object);
 }
 
-bool FaceMapsCharacter(FT_Face face, uint32_t code)
+// The face's glyph for the code, 0 when it maps none (or there is no face).
+FT_UInt CharacterGlyph(FT_Face face, uint32_t code)
 {
-    return face != nullptr && FT_Get_Char_Index(face, code) != 0;
+    return face != nullptr ? FT_Get_Char_Index(face, code) : 0;
 }
 
 int32_t FaceStyle(FT_Face face)
@@ -168,38 +169,44 @@ void FontFaceCache::Clear()
 }
 
 FT_Face FontFaceCache::GetFaceForCharacter(FontFaceCache& cache, const std::vector<EngineString>& names,
-                                           const FallbackFonts& fallbacks, int32_t style, uint32_t code)
+                                           const FallbackFonts& fallbacks, int32_t style, uint32_t code,
+                                           FT_UInt* glyph)
 {
     for (const EngineString& name : names)
     {
-        if (FT_Face face = FindFaceWithCharacter(cache, FontFaceKey{name, style}, fallbacks, code))
+        if (FT_Face face = FindFaceWithCharacter(cache, FontFaceKey{name, style}, fallbacks, code, glyph))
             return face;
         FontFaceKey stripped{name, style};
         if (StripWord(stripped.name, " Bold"))
             stripped.style |= 1;
         if (StripWord(stripped.name, " Italic"))
             stripped.style |= 2;
-        if (FT_Face face = FindFaceWithCharacter(cache, stripped, fallbacks, code))
+        if (FT_Face face = FindFaceWithCharacter(cache, stripped, fallbacks, code, glyph))
             return face;
     }
     for (const EngineString& name : GetOSFallbackFontNames())
     {
-        if (FT_Face face = FindFaceWithCharacter(cache, FontFaceKey{name, style}, fallbacks, code))
+        if (FT_Face face = FindFaceWithCharacter(cache, FontFaceKey{name, style}, fallbacks, code, glyph))
             return face;
     }
     return nullptr;
 }
 
 FT_Face FontFaceCache::FindFaceWithCharacter(FontFaceCache& cache, const FontFaceKey& key,
-                                             const FallbackFonts& fallbacks, uint32_t code)
+                                             const FallbackFonts& fallbacks, uint32_t code, FT_UInt* glyph)
 {
     FT_Face face = FindFace(cache, key, fallbacks);
-    if (FaceMapsCharacter(face, code))
-        return face;
-    if (key.style == 0)
+    FT_UInt found = CharacterGlyph(face, code);
+    if (found == 0 && key.style != 0)
+    {
+        face = FindFace(cache, FontFaceKey{key.name, 0}, fallbacks);
+        found = CharacterGlyph(face, code);
+    }
+    if (found == 0)
         return nullptr;
-    face = FindFace(cache, FontFaceKey{key.name, 0}, fallbacks);
-    return FaceMapsCharacter(face, code) ? face : nullptr;
+    if (glyph != nullptr)
+        *glyph = found;
+    return face;
 }
 
 FT_Face FontFaceCache::FindFace(FontFaceCache& cache, const FontFaceKey& key, const FallbackFonts& fallbacks)

@@ -59,13 +59,16 @@ public:
 
     // The first face that maps the code: the font's names in order (each as
     // given, then without " Bold" and " Italic", those words turned into style
-    // bits), then the fallback family names of the system.
+    // bits), then the fallback family names of the system. `glyph`, when
+    // given, receives the face's glyph index for the code.
     static FT_Face GetFaceForCharacter(FontFaceCache& cache, const std::vector<EngineString>& names,
-                                       const FallbackFonts& fallbacks, int32_t style, uint32_t code);
+                                       const FallbackFonts& fallbacks, int32_t style, uint32_t code,
+                                       FT_UInt* glyph = nullptr);
     // FindFace for the key, accepted when it maps the code; else the same for
-    // style 0 when the style is not 0.
+    // style 0 when the style is not 0. `glyph` as for GetFaceForCharacter.
     static FT_Face FindFaceWithCharacter(FontFaceCache& cache, const FontFaceKey& key,
-                                         const FallbackFonts& fallbacks, uint32_t code);
+                                         const FallbackFonts& fallbacks, uint32_t code,
+                                         FT_UInt* glyph = nullptr);
     // The font's own entry, else a fallback font's entry, else the device's.
     static FT_Face FindFace(FontFaceCache& cache, const FontFaceKey& key, const FallbackFonts& fallbacks);
 

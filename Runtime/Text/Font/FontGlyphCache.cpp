@@ -67,15 +67,20 @@ Texture2D* ResolveTexture2D(const PPtr<Texture>& reference)
 
 // The first of `count` corners, ordered by x + y and then by x, that is not
 // before `corner` in that order (what std::lower_bound finds); the halving
-// steps choose without a branch.
+// steps choose without a branch, which the order of corners just added would
+// mispredict about every other step.
 template <class CornerType>
 CornerType* FirstCornerNotBefore(CornerType* first, size_t count, const CornerType& corner)
 {
     const int64_t sum = static_cast<int64_t>(corner.x) + corner.y;
     auto before = [&](const CornerType& other)
     {
+        // The orders as -1, 0 or 1, the sum's outweighing x's: compared
+        // with flags rather than jumps.
         const int64_t otherSum = static_cast<int64_t>(other.x) + other.y;
-        return (otherSum < sum) | ((otherSum == sum) & (other.x < corner.x));
+        const int sumOrder = static_cast<int>(otherSum > sum) - static_cast<int>(otherSum < sum);
+        const int xOrder = static_cast<int>(other.x > corner.x) - static_cast<int>(other.x < corner.x);
+        return 2 * sumOrder + xOrder < 0;
     };
     while (count > 1)
     {
@@ -135,13 +140,16 @@ bool Font::RenderGlyph(uint32_t code, int32_t size, float scale, int32_t style, 
     if (size == 0)
         size = m_FontSize;
 
-    FT_Face face = FontFaceCache::GetFaceForCharacter(m_FaceCache, m_FontNames, m_FallbackFonts, style, code);
+    // The face search reads the glyph index of the face it accepts.
+    FT_UInt glyphIndex = 0;
+    FT_Face face = FontFaceCache::GetFaceForCharacter(m_FaceCache, m_FontNames, m_FallbackFonts, style, code,
+                                                      &glyphIndex);
     if (face == nullptr)
     {
         Font* builtin = BuiltinFont();
         if (builtin != nullptr && builtin != this)
             face = FontFaceCache::GetFaceForCharacter(builtin->m_FaceCache, builtin->m_FontNames,
-                                                      builtin->m_FallbackFonts, style, code);
+                                                      builtin->m_FallbackFonts, style, code, &glyphIndex);
     }
     if (face == nullptr)
         return false;
@@ -171,9 +179,6 @@ bool Font::RenderGlyph(uint32_t code, int32_t size, float scale, int32_t style, 
         }
         face->generic.data = reinterpret_cast<void*>(static_cast<intptr_t>(height));
     }
-    const FT_UInt glyphIndex = FT_Get_Char_Index(face, code);
-    if (glyphIndex == 0)
-        return false;
     const FT_Int32 loadFlags = GetFontRenderingLoadFlags(m_FontRenderingMode, GetInstanceID());
     if (FT_Load_Glyph(face, glyphIndex, loadFlags) != 0)
         return false;
