@@ -34,11 +34,10 @@ AsyncReadCommand::AsyncReadCommand()
 }
 
 AsyncReadManager::AsyncReadManager()
-    : m_Pending(kMemDynamicArray), m_DeferredSignals(kMemFile), m_ReaderSleeping(false),
-      m_SpinBeforeSleep(MayRunOnSeveralProcessors()), m_UseCounter(0)
+    : m_Pending(kMemDynamicArray), m_ReaderSleeping(false), m_SpinBeforeSleep(MayRunOnSeveralProcessors()),
+      m_UseCounter(0)
 {
     m_Pending.reserve(16);
-    m_DeferredSignals.reserve(16);
     for (int i = 0; i < kCachedFileCount; ++i)
         m_CachedStamps[i] = 0;
     m_Thread.SetName("AsyncReadManager");
@@ -126,22 +125,8 @@ void AsyncReadManager::Complete(AsyncReadCommand& command, int32_t status)
     const bool waiting = command.waiting;
     Semaphore& completion = command.completion;
     __atomic_store_n(&command.status, status, __ATOMIC_RELEASE);
-    if (!waiting)
-        return;
-    // On a single processor the woken caller would take the processor from
-    // this thread in the middle of the batch, and the next block it waits for
-    // would cost a switch both ways again: it is woken once the batch is done.
-    if (m_SpinBeforeSleep)
+    if (waiting)
         completion.Signal();
-    else
-        m_DeferredSignals.push_back(&completion);
-}
-
-void AsyncReadManager::SignalDeferred()
-{
-    for (size_t i = 0; i < m_DeferredSignals.size(); ++i)
-        m_DeferredSignals[i]->Signal();
-    m_DeferredSignals.clear();
 }
 
 void* AsyncReadManager::ThreadEntry(void* userData)
@@ -173,7 +158,6 @@ void AsyncReadManager::Run()
         for (size_t i = 0; i < batch.size(); ++i)
             Execute(*batch[i]);
         batch.clear();
-        SignalDeferred();
     }
 }
 

@@ -75,15 +75,11 @@ private:
     void Run();
     void Execute(AsyncReadCommand& command);
     void Complete(AsyncReadCommand& command, int32_t status);
-    void SignalDeferred();
     CachedOpenFile* OpenCached(const EngineString& path);
     void CloseSlot(int slot);
     void CloseAllSlots();
 
     dynamic_array<AsyncReadCommand*> m_Pending;
-    // Waiters whose commands completed in the current batch, woken at its end
-    // when the process runs on a single processor; reader thread state.
-    dynamic_array<Semaphore*> m_DeferredSignals;
     // Set under m_Mutex by the reader thread before it sleeps; the next
     // request clears it and signals m_WakeSemaphore.
     bool m_ReaderSleeping;
