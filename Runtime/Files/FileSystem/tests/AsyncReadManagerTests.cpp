@@ -123,6 +123,38 @@ TEST_F(AsyncReadManagerTest, CommandKindsAndWaitingFromAnotherThread)
     EXPECT_EQ(CachedPath(0), "");
 }
 
+// Commands queued as one group are each read into their own buffer, a short
+// read among them failing alone; a group of none queues nothing.
+TEST_F(AsyncReadManagerTest, AGroupOfCommandsIsServedCommandByCommand)
+{
+    WriteFile("file", "0123456789");
+    const std::string path = PathOf("file");
+    const uint64_t offsets[] = {0, 4, 8};
+    const uint64_t sizes[] = {4, 4, 4};
+    char buffers[3][4] = {};
+    AsyncReadCommand commands[3];
+    AsyncReadCommand* group[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        commands[i].path = path.c_str();
+        commands[i].offset = offsets[i];
+        commands[i].size = sizes[i];
+        commands[i].buffer = buffers[i];
+        group[i] = &commands[i];
+    }
+    AsyncReadRequestGroup(group, 0);
+    EXPECT_EQ(commands[0].status, kAsyncReadIdle);
+    AsyncReadRequestGroup(group, 3);
+    for (AsyncReadCommand& command : commands)
+        AsyncReadWaitDone(command);
+    EXPECT_EQ(commands[0].status, kAsyncReadDone);
+    EXPECT_EQ(commands[1].status, kAsyncReadDone);
+    EXPECT_EQ(commands[2].status, kAsyncReadFailed);
+    EXPECT_EQ(std::string(buffers[0], 4), "0123");
+    EXPECT_EQ(std::string(buffers[1], 4), "4567");
+    EXPECT_EQ(std::string(buffers[2], 2), "89");
+}
+
 // A caller that sees its command's status change may return at once and reuse
 // the command's memory: the reader thread must be done with the command by then.
 TEST_F(AsyncReadManagerTest, CallerMayFreeItsCommandAsSoonAsTheStatusIsPublished)
