@@ -4,6 +4,7 @@
 #include "Testing/LogCapture.h"
 
 #include <chrono>
+#include <sched.h>
 #include <string>
 #include <thread>
 
@@ -153,6 +154,46 @@ TEST_F(AsyncReadManagerTest, AGroupOfCommandsIsServedCommandByCommand)
     EXPECT_EQ(std::string(buffers[0], 4), "0123");
     EXPECT_EQ(std::string(buffers[1], 4), "4567");
     EXPECT_EQ(std::string(buffers[2], 2), "89");
+}
+
+// A manager made on a thread held to one processor waits without polling:
+// every read still completes, also when it is waited for from another thread.
+TEST_F(AsyncReadManagerTest, ReadsCompleteOnASingleProcessor)
+{
+    cpu_set_t previous;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(previous), &previous), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    {
+        if (CPU_ISSET(cpu, &previous))
+        {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    DestroyAsyncReadManager();
+    CreateAsyncReadManager();
+    WriteFile("file", "0123456789");
+    char buffer[4] = {};
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(ReadNow(PathOf("file"), 6, 4, buffer), kAsyncReadDone);
+    EXPECT_EQ(std::string(buffer, 4), "6789");
+    AsyncReadCommand read;
+    read.path = PathOf("file").c_str();
+    read.size = 4;
+    read.buffer = buffer;
+    AsyncReadRequest(read);
+    std::thread waiter([&] { AsyncReadWaitDone(read); });
+    waiter.join();
+    EXPECT_EQ(read.status, kAsyncReadDone);
+    EXPECT_EQ(std::string(buffer, 4), "0123");
+    // The reader thread keeps the one processor: the manager is made again
+    // with the processors restored, for the fixture to destroy.
+    EXPECT_EQ(sched_setaffinity(0, sizeof(previous), &previous), 0);
+    DestroyAsyncReadManager();
+    CreateAsyncReadManager();
 }
 
 // A caller that sees its command's status change may return at once and reuse
