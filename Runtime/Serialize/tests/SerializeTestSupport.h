@@ -11,6 +11,11 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/Transfer/StreamWrite.h"
 
+// The names below are common ones that other libraries' classes and other
+// test programs' helpers use as well: in a namespace of their own, so that no
+// program links two different classes of one name.
+namespace serialize_test
+{
 // A memory stream written by one transfer and read back by another.
 struct MemoryStream
 {
@@ -153,3 +158,8 @@ public:
     int LoadFileCompletely(const char*) override { return 1; }
     void ReserveLowInstanceIDs() override {}
 };
+} // namespace serialize_test
+
+using serialize_test::FakePersistentManager;
+using serialize_test::MemoryStream;
+using serialize_test::OtherByteOrderWrite;
