@@ -1,6 +1,7 @@
 #include "Runtime/Gfx/GfxDevice/DeviceMatrixUtility.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/RectIntUtility.h"
@@ -20,6 +21,18 @@ Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
     result *= b;
     return result;
 }
+
+// The matrix a device's frustum planes were last made from on this thread,
+// and the planes made: a blit sets the same unit projection again for every
+// pass, and the planes of an unchanged matrix are the ones the device holds.
+struct FrustumPlanesMemo
+{
+    const GfxDevice* device;
+    float source[16];
+    float planes[24];
+};
+static_assert(sizeof(Plane) * 6 == sizeof(FrustumPlanesMemo::planes), "six planes of four floats");
+thread_local FrustumPlanesMemo t_FrustumPlanesMemo = {};
 } // namespace
 
 void SetOrthoFromRect(const Rectf& rect, Matrix4x4f& matrix)
@@ -139,7 +152,18 @@ void ExtractFrustumPlanes(const Matrix4x4f& m, Plane planes[6])
 
 void UpdateDeviceFrustumPlanes(GfxDevice& device)
 {
+    const Matrix4x4f matrix = Multiply(device.GetProjectionMatrix(), device.GetViewMatrix());
+    FrustumPlanesMemo& memo = t_FrustumPlanesMemo;
+    // Compared bit for bit: the same bits give the same planes, and planes
+    // the device no longer holds (another device at the address, say) are
+    // made again.
+    if (memo.device == &device && std::memcmp(memo.source, matrix.m_Data, sizeof(memo.source)) == 0 &&
+        std::memcmp(memo.planes, device.GetFrustumPlanes(), sizeof(memo.planes)) == 0)
+        return;
     Plane planes[6];
-    ExtractFrustumPlanes(Multiply(device.GetProjectionMatrix(), device.GetViewMatrix()), planes);
+    ExtractFrustumPlanes(matrix, planes);
     device.SetFrustumPlanes(planes);
+    memo.device = &device;
+    std::memcpy(memo.source, matrix.m_Data, sizeof(memo.source));
+    std::memcpy(memo.planes, planes, sizeof(memo.planes));
 }

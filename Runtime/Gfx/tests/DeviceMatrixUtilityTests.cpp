@@ -157,6 +157,38 @@ TEST(DeviceMatricesScopeTest, RestoresProjectionViewAndWorldInThatOrder)
     EXPECT_NEAR(3.0f, bottom.distance, 1e-5f);
 }
 
+// The planes of an unchanged matrix are not made again, yet a device always
+// ends with the planes of its own matrices: after a change, after planes set
+// by hand, and on a second device with the same matrices.
+TEST(DeviceMatrixUtilityTest, DeviceFrustumPlanesFollowTheMatrices)
+{
+    RecordingGfxDevice device;
+    Matrix4x4f ortho;
+    ortho.SetOrtho(-2.0f, 4.0f, -1.0f, 3.0f, 1.0f, 11.0f);
+    device.SetProjectionMatrix(ortho);
+    device.SetViewMatrix(Matrix4x4f::identity);
+    UpdateDeviceFrustumPlanes(device);
+    EXPECT_NEAR(1.0f, device.GetFrustumPlanes()[2].distance, 1e-5f);
+    UpdateDeviceFrustumPlanes(device);
+    EXPECT_NEAR(1.0f, device.GetFrustumPlanes()[2].distance, 1e-5f);
+
+    device.SetViewMatrix(Translation(0.0f, 2.0f, 0.0f));
+    UpdateDeviceFrustumPlanes(device);
+    EXPECT_NEAR(3.0f, device.GetFrustumPlanes()[2].distance, 1e-5f);
+
+    const Plane cleared[6] = {};
+    device.SetFrustumPlanes(cleared);
+    UpdateDeviceFrustumPlanes(device);
+    EXPECT_NEAR(1.0f, device.GetFrustumPlanes()[2].normal.y, 1e-5f);
+    EXPECT_NEAR(3.0f, device.GetFrustumPlanes()[2].distance, 1e-5f);
+
+    RecordingGfxDevice other;
+    other.SetProjectionMatrix(ortho);
+    other.SetViewMatrix(Translation(0.0f, 2.0f, 0.0f));
+    UpdateDeviceFrustumPlanes(other);
+    EXPECT_NEAR(3.0f, other.GetFrustumPlanes()[2].distance, 1e-5f);
+}
+
 TEST(DeviceMatricesScopeTest, ViewProjectionScopeLeavesTheWorldMatrix)
 {
     RecordingGfxDevice device;
