@@ -1,6 +1,7 @@
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <google/dense_hash_map>
@@ -276,6 +277,9 @@ void RenderTexture::SetCompareMode(int mode)
     if (m_ColorFormat != kRTFormatShadowMap || m_CompareMode == mode)
         return;
     m_CompareMode = mode;
+    // The base applies the colour texture alone: the secondary's state is
+    // no longer what was last applied to both.
+    m_AppliedSampling = AppliedSampling();
     Texture::ApplySettings();
 }
 
@@ -359,10 +363,28 @@ void RenderTexture::ApplySettings()
     if (IsDepthRTFormat(m_ColorFormat) || m_DepthIsTexture)
         m_TextureSettings.m_Aniso = 0;
     const int colorSpace = GetActiveColorSpace() == kLinearColorSpace ? m_ColorSpace : 0;
+    AppliedSampling applied;
+    applied.device = &device;
+    applied.texture = static_cast<uint32_t>(m_TexID);
+    applied.secondaryTexture = static_cast<uint32_t>(m_SecondaryTexID);
+    applied.dimension = GetDimension();
+    applied.filterMode = m_TextureSettings.m_FilterMode;
+    applied.wrapMode = m_TextureSettings.m_WrapMode;
+    applied.aniso = m_TextureSettings.GetEffectiveAniso();
+    applied.colorSpace = colorSpace;
+    applied.compareMode = m_CompareMode;
+    applied.mipBiasBits = std::bit_cast<uint32_t>(m_TextureSettings.m_MipBias);
+    applied.hasMipMap = HasMipMap();
+    applied.depthIsTexture = m_DepthIsTexture;
+    if (IsCreated() && applied == m_AppliedSampling)
+        return;
     m_TextureSettings.Apply(device, m_TexID, GetDimension(), HasMipMap(), colorSpace, m_CompareMode);
     if (m_DepthIsTexture)
         m_TextureSettings.Apply(device, m_SecondaryTexID, GetDimension(), HasMipMap(), colorSpace,
                                 m_CompareMode);
+    // Remembered for made surfaces only: storage made later starts from the
+    // device's own sampling state.
+    m_AppliedSampling = IsCreated() ? applied : AppliedSampling();
 }
 
 // ---------------------------------------------------------------------------
@@ -568,6 +590,8 @@ bool RenderTexture::Create()
 
 void RenderTexture::DestroySurfaces()
 {
+    // Surfaces made again start from the device's own sampling state.
+    m_AppliedSampling = AppliedSampling();
     if (IsCreated())
     {
         if (s_SurfaceMap != nullptr)

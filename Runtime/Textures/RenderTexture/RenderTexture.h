@@ -197,6 +197,22 @@ private:
     int64_t m_MemorySize;
     bool m_DepthIsTexture;
     bool m_CreatedFromScript = false;
+
+    // What ApplySettings last handed the device for the textures: the same
+    // again leaves the device's sampling state as it is (a temporary taken
+    // from the free list applies its settings anew each time). No device
+    // until the surfaces are made and their settings applied.
+    struct AppliedSampling
+    {
+        const GfxDevice* device = nullptr;
+        uint32_t texture = 0, secondaryTexture = 0;
+        int32_t dimension = 0, filterMode = 0, wrapMode = 0, aniso = 0, colorSpace = 0, compareMode = 0;
+        uint32_t mipBiasBits = 0;
+        bool hasMipMap = false, depthIsTexture = false;
+
+        bool operator==(const AppliedSampling&) const = default;
+    };
+    AppliedSampling m_AppliedSampling;
 };
 
 // Every render texture that ran its after-load step, newest first.

@@ -555,4 +555,31 @@ TEST_F(RenderTextureTest, OpenGLESPointFiltersFormatsItCannotFilter)
         EXPECT_EQ(c.filterMode, texture.GetFilterMode()) << c.renderer << " " << c.halfFilter;
     }
 }
+
+// Settings applied again unchanged reach the device once; a changed value,
+// surfaces made again and a texture without surfaces reach it every time.
+TEST_F(RenderTextureTest, UnchangedSettingsAreHandedToTheDeviceOnce)
+{
+    RenderTexture& texture = Make(64, 64);
+    texture.ApplySettings();
+    texture.ApplySettings();
+    EXPECT_EQ(2, device.CountCalls("SetTextureParams"));
+
+    ASSERT_TRUE(texture.Create());
+    device.ClearCalls();
+    texture.ApplySettings();
+    texture.ApplySettings();
+    EXPECT_EQ(0, device.CountCalls("SetTextureParams"));
+
+    texture.GetSettings().m_MipBias = 0.5f;
+    texture.ApplySettings();
+    texture.ApplySettings();
+    EXPECT_EQ(1, device.CountCalls("SetTextureParams"));
+
+    texture.Release();
+    ASSERT_TRUE(texture.Create());
+    EXPECT_EQ(2, device.CountCalls("SetTextureParams"));
+    texture.ApplySettings();
+    EXPECT_EQ(2, device.CountCalls("SetTextureParams"));
+}
 } // namespace
