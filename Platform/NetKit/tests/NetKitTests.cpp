@@ -734,25 +734,34 @@ TEST(NetKitPeer, SendAnswersFalseWithoutACompletedConnectionToTake)
 }
 
 // A shut-down with time to spare lets every message sent before it out
-// ahead of the notice, also those still queued for the service thread.
+// ahead of the notice, also those still queued for the service thread: a
+// second thread sends until Send answers false, and each message it was
+// told went out arrives, in order, before the notice.
 TEST(NetKitPeer, MessagesSentBeforeAShutDownWithTimeArriveBeforeItsNotice)
 {
     PeerPair pair;
     ASSERT_TRUE(StartConnected(pair));
     const netkit::SystemAddress server = pair.server.GetInternalID();
-    constexpr uint32_t kCount = 400;
-    for (uint32_t sequence = 0; sequence < kCount; ++sequence)
-    {
-        const std::vector<uint8_t> message = TaggedMessage(0, 0, sequence);
-        ASSERT_TRUE(
-            pair.client.Send(message.data(), message.size(), 1, netkit::kReliableOrdered, 0, server, false));
-    }
-    pair.client.Shutdown(2000);
-    for (uint32_t i = 0; i < kCount; ++i)
+    std::atomic<uint32_t> accepted{0};
+    std::thread sender([&] {
+        for (uint32_t sequence = 0;; ++sequence)
+        {
+            const std::vector<uint8_t> message = TaggedMessage(0, 0, sequence);
+            if (!pair.client.Send(message.data(), message.size(), 1, netkit::kReliableOrdered, 0, server, false))
+                break;
+            accepted.store(sequence + 1);
+        }
+    });
+    ASSERT_TRUE(BecomesTrue([&] { return accepted.load() >= 2000; }));
+    pair.client.Shutdown(5000);
+    sender.join();
+    const uint32_t count = accepted.load();
+    for (uint32_t sequence = 0; sequence < count; ++sequence)
     {
         netkit::Packet* packet = Next(pair.server);
-        ASSERT_NE(packet, nullptr) << "after " << i << " messages";
-        ASSERT_EQ(packet->data[0], 200) << "after " << i << " messages";
+        ASSERT_NE(packet, nullptr) << "after " << sequence << " of " << count << " messages";
+        ASSERT_EQ(packet->data[0], 200) << "after " << sequence << " of " << count << " messages";
+        EXPECT_EQ(packet->data[3] | packet->data[4] << 8, static_cast<int>(sequence & 0xFFFF));
         pair.server.DeallocatePacket(packet);
     }
     EXPECT_EQ(NextID(pair.server), netkit::kMessageDisconnectionNotification);
