@@ -317,9 +317,9 @@ void Peer::DrainSendsLocked()
     m_Sends.TakeAll(m_Draining);
     for (const SendQueue::Message& message : m_Draining.messages)
     {
-        // The connections the message would have met at its Send: the table
-        // changes only under this lock, and each change is published to the
-        // queue before the lock is let go.
+        // The completed connections now: one lost or closed by the other
+        // side since the Send drops the message, as it would have dropped it
+        // from the transport's queue.
         for (auto& entry : m_Connections)
         {
             const Connection& connection = *entry.second;
@@ -739,11 +739,11 @@ void Peer::ServiceLoop(int sleepMs)
         t_ServicingPeer = nullptr;
         m_WakeRequested.store(false);
         lock.unlock();
-        // While traffic flows the next round starts at once (the unlock
-        // lets the owner's thread in between).
-        // A send queued after the drain above woke us only if the wake flag
-        // was clear; the flag is clear now, so either its wake comes or the
-        // queue shows it here.
+        // While traffic flows or sends wait, the next round starts at once
+        // (the unlock lets the owner's thread in between). A send queued
+        // after the drain above wakes us only if the wake flag is clear; it
+        // is clear from here on, so either that wake comes or the queue
+        // shows the send here.
         if (events == 0 && !m_Sends.HasWaiting())
         {
             // Idle: until a datagram arrives, a send wakes us or the time is up.
