@@ -167,6 +167,11 @@ void Peer::Shutdown(unsigned blockMs, uint8_t, int)
         std::lock_guard<std::mutex> lock(m_Lock);
         if (m_Host == nullptr)
             return;
+        // No send is queued from here on; those queued go to the transport
+        // before the disconnects, which let them out or drop them.
+        m_Targets.clear();
+        m_Sends.SetTargets(m_Targets);
+        DrainSendsLocked();
         for (auto& entry : m_Connections)
         {
             entry.second->closing = true;
@@ -210,6 +215,8 @@ void Peer::Shutdown(unsigned blockMs, uint8_t, int)
         DeallocatePacket(packet);
     m_Taken.clear();
     m_Punches.clear();
+    m_Sends.Clear();
+    m_Draining.Clear();
 }
 
 bool Peer::IsActive() const
@@ -257,6 +264,7 @@ void Peer::CloseConnection(const SystemAddress& target, bool sendNotification, u
     Connection* connection = FindConnection(target);
     if (connection == nullptr)
         return;
+    DrainSendsLocked();
     ENetPeer* peer = connection->peer;
     if (sendNotification)
     {
@@ -268,6 +276,7 @@ void Peer::CloseConnection(const SystemAddress& target, bool sendNotification, u
         enet_peer_reset(peer);
     }
     m_Connections.erase(peer);
+    PublishTargetsLocked();
 }
 
 bool Peer::IsConnected(const SystemAddress& address) const
@@ -295,24 +304,48 @@ bool Peer::Send(const uint8_t* data, size_t length, int, int reliability, uint8_
 {
     if (data == nullptr || length == 0 || length > kMaxMessageBytes)
         return false;
-    std::lock_guard<std::mutex> lock(m_Lock);
-    if (m_Host == nullptr)
-        return false;
-    bool sent = false;
-    for (auto& entry : m_Connections)
+    // A stopped peer has no targets: the queue refuses the message.
+    const SendQueue::Appended appended =
+        m_Sends.Append(data, length, reliability, orderingChannel, target, broadcast);
+    if (appended == SendQueue::Appended::kFirst)
+        Wake();
+    return appended != SendQueue::Appended::kNoTarget;
+}
+
+void Peer::DrainSendsLocked()
+{
+    m_Sends.TakeAll(m_Draining);
+    for (const SendQueue::Message& message : m_Draining.messages)
+    {
+        // The completed connections now: one lost or closed by the other
+        // side since the Send drops the message, as it would have dropped it
+        // from the transport's queue.
+        for (auto& entry : m_Connections)
+        {
+            const Connection& connection = *entry.second;
+            if (connection.state != Connection::kConnected || connection.closing)
+                continue;
+            if (message.broadcast ? connection.address == message.target : connection.address != message.target)
+                continue;
+            SendLocked(m_Draining.Data(message), message.length, message.reliability, message.orderingChannel,
+                       connection.peer);
+            if (!message.broadcast)
+                break;
+        }
+    }
+    m_Draining.Clear();
+}
+
+void Peer::PublishTargetsLocked()
+{
+    m_Targets.clear();
+    for (const auto& entry : m_Connections)
     {
         const Connection& connection = *entry.second;
-        if (connection.state != Connection::kConnected || connection.closing)
-            continue;
-        if (broadcast ? connection.address == target : connection.address != target)
-            continue;
-        sent = SendLocked(data, length, reliability, orderingChannel, connection.peer) || sent;
-        if (!broadcast)
-            break;
+        if (connection.state == Connection::kConnected && !connection.closing)
+            m_Targets.push_back(connection.address);
     }
-    if (sent)
-        Wake();
-    return sent;
+    m_Sends.SetTargets(m_Targets);
 }
 
 bool Peer::SendLocked(const uint8_t* data, size_t length, int reliability, uint8_t orderingChannel,
@@ -692,6 +725,7 @@ void Peer::ServiceLoop(int sleepMs)
     const int socket = m_Host->socket;
     while (!m_StopThread)
     {
+        DrainSendsLocked();
         t_ServicingPeer = this;
         ENetEvent event;
         int events = 0;
@@ -705,9 +739,12 @@ void Peer::ServiceLoop(int sleepMs)
         t_ServicingPeer = nullptr;
         m_WakeRequested.store(false);
         lock.unlock();
-        // While traffic flows the next round starts at once (the unlock
-        // lets the owner's thread in between).
-        if (events == 0)
+        // While traffic flows or sends wait, the next round starts at once
+        // (the unlock lets the owner's thread in between). A send queued
+        // after the drain above wakes us only if the wake flag is clear; it
+        // is clear from here on, so either that wake comes or the queue
+        // shows the send here.
+        if (events == 0 && !m_Sends.HasWaiting())
         {
             // Idle: until a datagram arrives, a send wakes us or the time is up.
             pollfd waits[2] = {{socket, POLLIN, 0}, {m_WakeEvent, POLLIN, 0}};
@@ -756,6 +793,7 @@ void Peer::HandleEvent(ENetEvent& event)
         incoming->address = FromENet(event.peer->address);
         incoming->state = Connection::kAwaitingRequest;
         m_Connections[event.peer] = std::move(incoming);
+        PublishTargetsLocked();
         break;
     }
     case ENET_EVENT_TYPE_RECEIVE:
@@ -791,6 +829,7 @@ void Peer::HandleEvent(ENetEvent& event)
                               connection->address, connection->guid, nullptr, 0);
         }
         m_Connections.erase(found);
+        PublishTargetsLocked();
         break;
     }
     default:
@@ -842,6 +881,7 @@ void Peer::HandleInternal(Connection& connection, const uint8_t* data, size_t le
         confirm.Write(static_cast<uint8_t>(kMessageHandshakeConfirm));
         WriteSystemAddress(confirm, connection.address);
         connection.state = Connection::kConnected;
+        PublishTargetsLocked();
         SendInternal(connection, confirm);
         DeliverLocked(kMessageConnectionRequestAccepted, connection.address, connection.guid, nullptr, 0);
     }
@@ -852,6 +892,7 @@ void Peer::HandleInternal(Connection& connection, const uint8_t* data, size_t le
             return;
         m_ExternalAddress = seenAs;
         connection.state = Connection::kConnected;
+        PublishTargetsLocked();
         DeliverLocked(kMessageNewIncomingConnection, connection.address, connection.guid, nullptr, 0);
     }
 }

@@ -21,7 +21,12 @@
 //
 // Threading: every public operation may be called from the owner's thread
 // while the service thread runs; plugins run on the owner's thread inside
-// Receive.
+// Receive. Send may be called from any thread: it does not take the peer's
+// lock but queues the message (SendQueue, its own lock, taken after the
+// peer's), and the service thread hands what waits to the transport at the
+// top of each round, in the order it was sent. CloseConnection and Shutdown
+// hand what waits over first, so a message sent before them is treated as
+// if the transport already held it.
 
 #include <atomic>
 #include <cstdint>
@@ -35,6 +40,7 @@
 #include <vector>
 
 #include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/SendQueue.h"
 #include "Platform/NetKit/SystemAddress.h"
 
 typedef struct _ENetHost ENetHost;
@@ -132,7 +138,9 @@ public:
     // The connections Startup allowed.
     unsigned GetMaximumConnections() const { return m_MaxConnections; }
 
-    // With broadcast, every completed connection but the target; else the target.
+    // With broadcast, every completed connection but the target; else the
+    // target. True when such a connection is completed at the call: the
+    // message is then queued for the service thread.
     bool Send(const BitStream& stream, int priority, int reliability, uint8_t orderingChannel,
               const SystemAddress& target, bool broadcast);
     bool Send(const uint8_t* data, size_t length, int priority, int reliability, uint8_t orderingChannel,
@@ -198,6 +206,11 @@ private:
     void DeliverLocked(uint8_t id, const SystemAddress& from, const PeerGUID& guid, const uint8_t* body,
                        size_t bodyLength);
     void SendInternal(Connection& connection, const BitStream& stream);
+    // Hands the queued sends to the transport (under m_Lock).
+    void DrainSendsLocked();
+    // Gives the send queue the addresses of the completed connections, after
+    // any change of the table or of a connection's state (under m_Lock).
+    void PublishTargetsLocked();
     bool SendLocked(const uint8_t* data, size_t length, int reliability, uint8_t orderingChannel,
                     ENetPeer* peer);
     void SendRaw(const SystemAddress& to, const uint8_t* data, size_t length);
@@ -224,6 +237,11 @@ private:
     std::set<uint32_t> m_Banned;
     std::map<ENetPeer*, std::unique_ptr<Connection>> m_Connections;
     std::deque<Packet*> m_Queue;
+    SendQueue m_Sends;
+    // The service thread's (or a closing owner's) batch of sends, and the
+    // addresses handed to m_Sends; under m_Lock.
+    SendQueue::Batch m_Draining;
+    std::vector<SystemAddress> m_Targets;
     // Packets taken from the queue and not yet handed out (owner's thread only).
     std::deque<Packet*> m_Taken;
     // Blocks of delivered packets of up to kPooledPacketBytes, kept for the

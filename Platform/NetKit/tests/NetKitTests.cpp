@@ -1,9 +1,13 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "Platform/NetKit/BitStream.h"
@@ -577,3 +581,189 @@ TEST(NetKitPeer, PacketsArriveWholeInTheBlocksOfPacketsGivenBack)
             pair.server.DeallocatePacket(packet);
     }
 }
+
+namespace
+{
+// A message that names its sender, its ordering channel and its place in
+// that sender's sequence on the channel; its length varies with the place.
+std::vector<uint8_t> TaggedMessage(uint8_t sender, uint8_t channel, uint32_t sequence)
+{
+    std::vector<uint8_t> message(7 + sequence % 180, static_cast<uint8_t>(sequence));
+    message[0] = 200;
+    message[1] = sender;
+    message[2] = channel;
+    for (int b = 0; b < 4; ++b)
+        message[3 + b] = static_cast<uint8_t>(sequence >> (8 * b));
+    return message;
+}
+
+// Takes count tagged messages: each must be whole and the next of its sender
+// on its channel. Fills next with each (sender, channel)'s count.
+void ExpectTaggedInOrder(netkit::Peer& peer, size_t count, std::map<std::pair<int, int>, uint32_t>& next)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        netkit::Packet* packet = Next(peer);
+        ASSERT_NE(packet, nullptr) << "after " << i << " messages";
+        ASSERT_GE(packet->length, 7u);
+        uint32_t sequence = 0;
+        for (int b = 0; b < 4; ++b)
+            sequence |= uint32_t(packet->data[3 + b]) << (8 * b);
+        uint32_t& expected = next[{packet->data[1], packet->data[2]}];
+        EXPECT_EQ(sequence, expected) << "sender " << int(packet->data[1]) << " channel " << int(packet->data[2]);
+        expected = sequence + 1;
+        const std::vector<uint8_t> sent = TaggedMessage(packet->data[1], packet->data[2], sequence);
+        EXPECT_EQ(std::vector<uint8_t>(packet->data, packet->data + packet->length), sent);
+        peer.DeallocatePacket(packet);
+    }
+    EXPECT_EQ(peer.Receive(), nullptr);
+}
+
+TEST(NetKitPeer, QueuedSendsKeepTheirOrderOnEachChannel)
+{
+    const uint8_t channelCounts[] = {1, 5};
+    for (const uint8_t channels : channelCounts)
+    {
+        SCOPED_TRACE(int(channels));
+        PeerPair pair;
+        ASSERT_TRUE(StartConnected(pair));
+        const netkit::SystemAddress server = pair.server.GetInternalID();
+        constexpr uint32_t kPerChannel = 600;
+        // Round robin over the channels, the reliable channel of each.
+        for (uint32_t sequence = 0; sequence < kPerChannel; ++sequence)
+        {
+            for (uint8_t channel = 0; channel < channels; ++channel)
+            {
+                const std::vector<uint8_t> message = TaggedMessage(0, channel, sequence);
+                ASSERT_TRUE(pair.client.Send(message.data(), message.size(), 1, netkit::kReliableOrdered, channel,
+                                             server, false));
+            }
+        }
+        std::map<std::pair<int, int>, uint32_t> next;
+        ExpectTaggedInOrder(pair.server, size_t(kPerChannel) * channels, next);
+        for (uint8_t channel = 0; channel < channels; ++channel)
+            EXPECT_EQ((next[{0, channel}]), kPerChannel);
+    }
+}
+
+TEST(NetKitPeer, SendsFromTwoThreadsAllArriveInEachThreadsOrder)
+{
+    PeerPair pair;
+    ASSERT_TRUE(StartConnected(pair));
+    const netkit::SystemAddress server = pair.server.GetInternalID();
+    constexpr uint32_t kPerThread = 800;
+    std::atomic<int> refused{0};
+    auto sendAll = [&](uint8_t sender) {
+        for (uint32_t sequence = 0; sequence < kPerThread; ++sequence)
+        {
+            const std::vector<uint8_t> message = TaggedMessage(sender, 2, sequence);
+            if (!pair.client.Send(message.data(), message.size(), 1, netkit::kReliableOrdered, 2, server, false))
+                ++refused;
+        }
+    };
+    std::thread first(sendAll, uint8_t(1));
+    std::thread second(sendAll, uint8_t(2));
+    std::map<std::pair<int, int>, uint32_t> next;
+    ExpectTaggedInOrder(pair.server, 2 * kPerThread, next);
+    first.join();
+    second.join();
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ((next[{1, 2}]), kPerThread);
+    EXPECT_EQ((next[{2, 2}]), kPerThread);
+}
+
+// Send answers at the call whether a completed connection takes the
+// message, though the message goes out later from the service thread.
+TEST(NetKitPeer, SendAnswersFalseWithoutACompletedConnectionToTake)
+{
+    enum Before
+    {
+        kNothing,
+        kNoConnect,
+        kClose,
+        kShutdown,
+        kNeverStarted,
+    };
+    struct Case
+    {
+        const char* name;
+        Before before;
+        bool broadcast;
+        bool toServer; // else an address no connection has
+        bool empty;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"connected target", kNothing, false, true, false, true},
+        {"broadcast past an address not connected", kNothing, true, false, false, true},
+        {"broadcast past the only connection", kNothing, true, true, false, false},
+        {"an address not connected", kNothing, false, false, false, false},
+        {"an empty message", kNothing, false, true, true, false},
+        {"not connected", kNoConnect, false, true, false, false},
+        {"connection closed", kClose, false, true, false, false},
+        {"peer shut down", kShutdown, false, true, false, false},
+        {"peer never started", kNeverStarted, true, false, false, false},
+    };
+    const uint8_t message[] = {200, 7, 7};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PeerPair pair;
+        if (c.before == kNoConnect)
+        {
+            ASSERT_TRUE(pair.Start());
+        }
+        else if (c.before != kNeverStarted)
+        {
+            ASSERT_TRUE(StartConnected(pair));
+        }
+        const netkit::SystemAddress server(0x0100007Fu, pair.serverPort);
+        if (c.before == kClose)
+            pair.client.CloseConnection(server, true);
+        if (c.before == kShutdown)
+            pair.client.Shutdown(0);
+        const netkit::SystemAddress target = c.toServer ? server : netkit::SystemAddress(0x0100007Fu, 1);
+        EXPECT_EQ(pair.client.Send(message, c.empty ? 0 : sizeof(message), 1, netkit::kReliableOrdered, 0, target,
+                                   c.broadcast),
+                  c.answer);
+        if (c.answer)
+        {
+            EXPECT_EQ(NextID(pair.server), 200);
+        }
+    }
+}
+
+// A shut-down with time to spare lets every message sent before it out
+// ahead of the notice, also those still queued for the service thread: a
+// second thread sends until Send answers false, and each message it was
+// told went out arrives, in order, before the notice.
+TEST(NetKitPeer, MessagesSentBeforeAShutDownWithTimeArriveBeforeItsNotice)
+{
+    PeerPair pair;
+    ASSERT_TRUE(StartConnected(pair));
+    const netkit::SystemAddress server = pair.server.GetInternalID();
+    std::atomic<uint32_t> accepted{0};
+    std::thread sender([&] {
+        for (uint32_t sequence = 0;; ++sequence)
+        {
+            const std::vector<uint8_t> message = TaggedMessage(0, 0, sequence);
+            if (!pair.client.Send(message.data(), message.size(), 1, netkit::kReliableOrdered, 0, server, false))
+                break;
+            accepted.store(sequence + 1);
+        }
+    });
+    ASSERT_TRUE(BecomesTrue([&] { return accepted.load() >= 2000; }));
+    pair.client.Shutdown(5000);
+    sender.join();
+    const uint32_t count = accepted.load();
+    for (uint32_t sequence = 0; sequence < count; ++sequence)
+    {
+        netkit::Packet* packet = Next(pair.server);
+        ASSERT_NE(packet, nullptr) << "after " << sequence << " of " << count << " messages";
+        ASSERT_EQ(packet->data[0], 200) << "after " << sequence << " of " << count << " messages";
+        EXPECT_EQ(packet->data[3] | packet->data[4] << 8, static_cast<int>(sequence & 0xFFFF));
+        pair.server.DeallocatePacket(packet);
+    }
+    EXPECT_EQ(NextID(pair.server), netkit::kMessageDisconnectionNotification);
+}
+} // namespace
