@@ -85,7 +85,8 @@ public:
     // lifetime.
     size_t EstimateMaxParticles() const;
     // The particle update hook: prepares every listed system on the main
-    // thread and starts the update jobs, each over a run of systems; the
+    // thread and starts the update jobs, one a thread, each taking its own
+    // share of the systems and then what is left of the others'; the
     // collision systems run first and to completion.
     static void BeginUpdateAll();
     // The end-of-simulation hook: completes the jobs, sends the collision

@@ -400,17 +400,15 @@ TEST_F(ParticleManager, OneAndEightWorkersMakeTheSameParticles)
     EXPECT_EQ(one, none);
 }
 
-// Seventy-two systems share the jobs in runs of several systems, cut
-// differently for each number of threads.
+// Seventy-two systems in one share a thread, cut differently for each
+// number of threads; threads done with their own share take the others'.
 TEST_F(ParticleManager, SystemsSharingJobsMakeTheSameParticlesOnAnyWorkerCount)
 {
     ASSERT_FALSE(JobQueueExists());
     const std::vector<float> none = SimulateSystems(0, 12);
-    const std::vector<float> two = SimulateSystems(2, 12);
-    const std::vector<float> eight = SimulateSystems(8, 12);
     ASSERT_GT(none.size(), 72u);
-    EXPECT_EQ(none, two);
-    EXPECT_EQ(none, eight);
+    for (int workers : {2, 3, 8})
+        EXPECT_EQ(none, SimulateSystems(workers, 12)) << workers << " workers";
 }
 
 // Parents shooting down onto a floor of the recording 3D casts, with birth,
