@@ -142,23 +142,65 @@ inline __m128 Cross3Lane(__m128 ay, __m128 az, __m128 by, __m128 bz)
     return _mm_sub_ps(_mm_mul_ps(ay, bz), _mm_mul_ps(az, by));
 }
 
-// out[k] = ComposeXform(*parent[k], *child[k]) for k < count (3 or 4); the
-// lanes past count repeat the first node and are not stored. Everything is
-// read before anything is written, so a child may be its own output.
-void ComposeXformBatch(const xform* const parent[4], const xform* const child[4], xform* const out[4],
-                       uint32_t count)
+// Lane k of the result is lane lanes[k] of `first` for lanes[k] 0 to 3, or
+// lane lanes[k] - 4 of `second` for 4 to 7: one instruction where the
+// processor has a two-register permute.
+inline __m128 PickLanes(__m128 first, __m128 second, __m128i lanes)
+{
+#if defined(__GNUC__) && !defined(__clang__)
+    return __builtin_shuffle(first, second, reinterpret_cast<__v4si>(lanes));
+#else
+    alignas(16) float value[8];
+    alignas(16) int32_t lane[4];
+    _mm_store_ps(value, first);
+    _mm_store_ps(value + 4, second);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lane), lanes);
+    return _mm_setr_ps(value[lane[0] & 7], value[lane[1] & 7], value[lane[2] & 7], value[lane[3] & 7]);
+#endif
+}
+
+inline __m128 SelectLanes(__m128 mask, __m128 whereSet, __m128 whereClear)
+{
+    return _mm_or_ps(_mm_and_ps(mask, whereSet), _mm_andnot_ps(mask, whereClear));
+}
+
+// One step of up to four nodes. With parents listed before their children,
+// a step's parents are most often among the nodes of the step just before,
+// whose rotations, stored a few cycles earlier, would come back through a
+// store, a load and two transposes on the path of every level: such a lane
+// picks its parent's rotation from that step's registers instead.
+struct Step
+{
+    const xform* parent[4]; // translation and scale of each lane's parent
+    const float4* parentRotation[4]; // the stored rotation, or any value the lane does not use
+    const xform* child[4];
+    xform* out[4];
+    uint32_t count; // 1 to 4; the lanes past it repeat the first node and are not stored
+    // Lane k's parent rotation: lane 0 to 3 of the last step's, or 4 + k, the
+    // stored one.
+    __m128i parentLane;
+};
+
+// out[k] = ComposeXform(*parent[k], *child[k]) for k < count; returns the
+// rotations composed, a node a lane. Everything is read before anything is
+// written, so a child may be its own output.
+Lanes ComposeXformBatch(const Step& step, const Lanes& previous)
 {
     __m128 scaled[4];
     __m128 scale[4];
     __m128 parentT[4];
     for (int k = 0; k < 4; ++k)
     {
-        scaled[k] = _mm_mul_ps(parent[k]->s.v, child[k]->t.v);
-        scale[k] = _mm_mul_ps(parent[k]->s.v, child[k]->s.v);
-        parentT[k] = parent[k]->t.v;
+        scaled[k] = _mm_mul_ps(step.parent[k]->s.v, step.child[k]->t.v);
+        scale[k] = _mm_mul_ps(step.parent[k]->s.v, step.child[k]->s.v);
+        parentT[k] = step.parent[k]->t.v;
     }
-    const Lanes a = Transpose(parent[0]->q.v, parent[1]->q.v, parent[2]->q.v, parent[3]->q.v);
-    const Lanes b = Transpose(child[0]->q.v, child[1]->q.v, child[2]->q.v, child[3]->q.v);
+    const Lanes stored = Transpose(step.parentRotation[0]->v, step.parentRotation[1]->v,
+                                   step.parentRotation[2]->v, step.parentRotation[3]->v);
+    const __m128i lanes = step.parentLane;
+    const Lanes a = {PickLanes(previous.x, stored.x, lanes), PickLanes(previous.y, stored.y, lanes),
+                     PickLanes(previous.z, stored.z, lanes), PickLanes(previous.w, stored.w, lanes)};
+    const Lanes b = Transpose(step.child[0]->q.v, step.child[1]->q.v, step.child[2]->q.v, step.child[3]->q.v);
     const Lanes v = Transpose(scaled[0], scaled[1], scaled[2], scaled[3]);
 
     // MultiplyQuat: a.w b + (1, 1, 1, -1) (a.xyzx b.wwwx + a.yzxy b.zxyy) - a.zxyz b.yzxz.
@@ -185,9 +227,13 @@ void ComposeXformBatch(const xform* const parent[4], const xform* const child[4]
     __m128 r =
         _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(half, e), _mm_sub_ps(one, _mm_mul_ps(_mm_mul_ps(n, e), e))));
     r = _mm_add_ps(r, _mm_mul_ps(_mm_mul_ps(half, r), _mm_sub_ps(one, _mm_mul_ps(_mm_mul_ps(n, r), r))));
+    // A zero product keeps the raw estimate. It is rare, so the choice is a
+    // branch the processor predicts rather than a select on every level's path.
     const __m128 zero = _mm_cmpeq_ps(n, _mm_setzero_ps());
-    r = _mm_or_ps(_mm_and_ps(zero, e), _mm_andnot_ps(zero, r));
-    const Lanes q = Transpose(_mm_mul_ps(mx, r), _mm_mul_ps(my, r), _mm_mul_ps(mz, r), _mm_mul_ps(mw, r));
+    if (_mm_movemask_ps(zero) != 0)
+        r = SelectLanes(zero, e, r);
+    const Lanes rotation = {_mm_mul_ps(mx, r), _mm_mul_ps(my, r), _mm_mul_ps(mz, r), _mm_mul_ps(mw, r)};
+    const Lanes q = Transpose(rotation.x, rotation.y, rotation.z, rotation.w);
 
     // RotateVector(parent.q, parent.s child.t): c = 2 (u x v), v + q.w c + u x c.
     __m128 cx = Cross3Lane(a.y, a.z, v.y, v.z);
@@ -206,16 +252,17 @@ void ComposeXformBatch(const xform* const parent[4], const xform* const child[4]
 
     const __m128 rotatedRows[4] = {rotated.x, rotated.y, rotated.z, rotated.w};
     const __m128 qRows[4] = {q.x, q.y, q.z, q.w};
-    for (uint32_t k = 0; k < count; ++k)
+    for (uint32_t k = 0; k < step.count; ++k)
     {
-        out[k]->t.v = _mm_add_ps(parentT[k], rotatedRows[k]);
-        out[k]->q.v = qRows[k];
-        out[k]->s.v = scale[k];
+        step.out[k]->t.v = _mm_add_ps(parentT[k], rotatedRows[k]);
+        step.out[k]->q.v = qRows[k];
+        step.out[k]->s.v = scale[k];
     }
+    return rotation;
 }
 
-// Runs of up to four consecutive nodes whose parents all precede the run go
-// through the batch; a node whose parent is in its run starts the next run.
+// Runs of up to four consecutive nodes whose parents all precede the run are
+// the steps; a node whose parent is in its run starts the next run.
 template <>
 void GlobalPose(const Skeleton& skeleton, const SkeletonPoseT<xform>& local, SkeletonPoseT<xform>& global)
 {
@@ -225,6 +272,10 @@ void GlobalPose(const Skeleton& skeleton, const SkeletonPoseT<xform>& local, Ske
     const Node* nodes = skeleton.m_Node.Get();
     const xform* l = local.m_X.Get();
     xform* g = global.m_X.Get();
+    // The root is the first step, its rotation in every lane.
+    Lanes previous = Transpose(l[0].q.v, l[0].q.v, l[0].q.v, l[0].q.v);
+    uint32_t previousFirst = 0;
+    uint32_t previousCount = 1;
     g[0] = l[0];
     uint32_t i = 1;
     while (i < count)
@@ -233,35 +284,25 @@ void GlobalPose(const Skeleton& skeleton, const SkeletonPoseT<xform>& local, Ske
         while (end < count && end - i < 4 && nodes[end].m_ParentId >= 0 &&
                static_cast<uint32_t>(nodes[end].m_ParentId) < i)
             ++end;
-        const uint32_t run = end - i;
-        if (run == 1)
-        {
-            g[i] = ComposeXform(g[nodes[i].m_ParentId], l[i]);
-            ++i;
-            continue;
-        }
-        if (run == 2)
-        {
-            // Two lanes do not pay for the transposes; two independent
-            // compositions in one block overlap as well.
-            const xform first = ComposeXform(g[nodes[i].m_ParentId], l[i]);
-            const xform second = ComposeXform(g[nodes[i + 1].m_ParentId], l[i + 1]);
-            g[i] = first;
-            g[i + 1] = second;
-            i = end;
-            continue;
-        }
-        const xform* parent[4];
-        const xform* child[4];
-        xform* out[4];
+        Step step;
+        step.count = end - i;
+        int32_t lane[4];
         for (uint32_t k = 0; k < 4; ++k)
         {
-            const uint32_t node = k < run ? i + k : i;
-            parent[k] = &g[nodes[node].m_ParentId];
-            child[k] = &l[node];
-            out[k] = &g[node];
+            const uint32_t node = k < step.count ? i + k : i;
+            const int32_t parent = nodes[node].m_ParentId;
+            const uint32_t back = static_cast<uint32_t>(parent) - previousFirst;
+            const bool inPrevious = back < previousCount;
+            step.parent[k] = &g[parent];
+            step.parentRotation[k] = inPrevious ? &l[node].q : &g[parent].q;
+            step.child[k] = &l[node];
+            step.out[k] = &g[node];
+            lane[k] = static_cast<int32_t>(inPrevious ? back : 4 + k);
         }
-        ComposeXformBatch(parent, child, out, run);
+        step.parentLane = _mm_setr_epi32(lane[0], lane[1], lane[2], lane[3]);
+        previous = ComposeXformBatch(step, previous);
+        previousFirst = i;
+        previousCount = step.count;
         i = end;
     }
 }
@@ -499,8 +540,12 @@ void SkeletonPoseToMatrixAtIndices(const SkeletonPose& source, MatrixSkeletonPos
 // The composition of xforms is held back by its instruction count as much as
 // by the wait on each parent: the two-operand form of the vector instructions
 // spends about a third of them on register copies, which the three-operand
-// form of processors with AVX does without. Both versions run the same
-// operations in the same order, so they give the same bits.
+// form of processors with AVX does without. Processors with AVX-512 also have
+// 32 registers, which hold a step's rotations to the next step instead of
+// spilling them, and pick a lane from two registers in one instruction. All
+// versions run the same operations in the same order, so they give the same
+// bits (the build's -ffp-contract=off keeps the AVX-512 version, which has
+// fused multiply-adds, from joining a product and a sum).
 // The version is chosen by a resolver that runs while the program's
 // relocations are processed, before the thread checker's runtime is up; a
 // resolver it instruments crashes there, so its builds keep one version.
@@ -516,8 +561,8 @@ void SkeletonPoseToMatrixAtIndices(const SkeletonPose& source, MatrixSkeletonPos
 #elif KINETRA_HAS_SSE && defined(__clang__)
 #define KINETRA_COMPOSE_CLONES __attribute__((target_clones("avx", "default")))
 #elif KINETRA_HAS_SSE && defined(__GNUC__)
-// Everything the two versions call is compiled into each of them.
-#define KINETRA_COMPOSE_CLONES __attribute__((target_clones("avx", "default"), flatten))
+// Everything the versions call is compiled into each of them.
+#define KINETRA_COMPOSE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx", "default"), flatten))
 #else
 #define KINETRA_COMPOSE_CLONES
 #endif

@@ -231,8 +231,8 @@ TEST_F(KinetraSkeleton, LocalChainOfGlobalPoseRestoresARandomPose)
 
 // The global pose is the node-by-node composition bit for bit, whatever the
 // order of the parents (runs of siblings, chains, parents far back), with
-// non-uniform scales, w lanes that are not 0 or 1, a zero rotation product and
-// the local pose as its own output.
+// non-uniform scales, w lanes that are not 0 or 1, a zero rotation product, one
+// too small to square and the local pose as its own output.
 TEST_F(KinetraSkeleton, GlobalPoseHasTheBitsOfTheNodeByNodeComposition)
 {
     std::vector<int32_t> fan(11, 0);
@@ -261,6 +261,9 @@ TEST_F(KinetraSkeleton, GlobalPoseHasTheBitsOfTheNodeByNodeComposition)
         }
         if (local.m_Count > 3)
             local.m_X[3].q = {0, 0, 0, 0};
+        // A product whose squares all underflow: its length is 0 though it is not.
+        if (local.m_Count > 5)
+            local.m_X[5].q = {1e-23f, 0, 0, 0};
         std::vector<xform> expected(local.m_Count);
         expected[0] = local.m_X[0];
         for (uint32_t i = 1; i < local.m_Count; ++i)
