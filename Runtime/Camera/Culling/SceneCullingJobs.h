@@ -7,10 +7,11 @@ class JobBatchDispatcher;
 struct SceneCullingParameters;
 
 // Camera culling on the job system: each non-empty renderer list of the
-// culling context is cut into blocks of at least this many nodes, the blocks
-// of all lists are culled by the jobs of one group, and its combine step
-// joins each list's surviving indices, in block order, into the list's
-// visible indices.
+// culling context is cut into blocks of at least this many nodes, and the
+// jobs of one group (one for each thread that may run them) take the blocks
+// of all lists in order. Each block's surviving indices join the list's
+// visible indices, in block order, as soon as it and the block before it are
+// done.
 constexpr int kMinimumNodesPerSceneCullingBlock = 256;
 
 // Schedules the block jobs of the context's five lists into the dispatcher
