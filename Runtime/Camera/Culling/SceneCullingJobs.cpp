@@ -43,6 +43,9 @@ struct SceneCullingJobData
     [[maybe_unused]] char paddingBeforeNextBlock[kCacheLine];
     std::atomic<int32_t> nextBlock;
     [[maybe_unused]] char paddingAfterNextBlock[kCacheLine - sizeof(std::atomic<int32_t>)];
+    // Job 0 culls one block, the others as many as they can take (see
+    // ScheduleSceneCullingJobs).
+    bool firstJobTakesOneBlock;
     SceneCullingBlockProgress blocks[kMaxSceneCullingBlocks];
 };
 
@@ -111,9 +114,10 @@ bool MoveBlockDown(SceneCullingJobData& job, CullingJobList& list, int32_t block
     return true;
 }
 
-void SceneCullingBlocksJob(void* userData, unsigned)
+void SceneCullingBlocksJob(void* userData, unsigned jobIndex)
 {
     SceneCullingJobData& job = *static_cast<SceneCullingJobData*>(userData);
+    const bool oneBlock = jobIndex == 0 && job.firstJobTakesOneBlock;
     for (;;)
     {
         const int32_t block = job.nextBlock.fetch_add(1, std::memory_order_relaxed);
@@ -132,6 +136,8 @@ void SceneCullingBlocksJob(void* userData, unsigned)
              ++next, ++rangeIndex)
         {
         }
+        if (oneBlock)
+            return;
     }
 }
 
@@ -203,8 +209,15 @@ void ScheduleSceneCullingJobs(JobBatchDispatcher& dispatcher, JobWaitHandle depe
         job->blocks[block].joinedEnd.store(-1, std::memory_order_relaxed);
         job->blocks[block].moveTaken.store(0, std::memory_order_relaxed);
     }
-    // One job for each worker and one for the thread that waits on the fence.
-    const int32_t jobCount = std::min(job->lists.blockCount, GetJobQueueThreadCount() + 1);
+    // A job for each worker and one for the thread that waits on the fence,
+    // and job 0, which takes one block only: the thread that kicks the group
+    // runs job 0 while idle workers are kept from sleeping until it is done
+    // (the jobs it pushed need no wake-up), and a whole share of the blocks
+    // would keep every idle worker spinning for as long, competing with the
+    // threads that cull for the processors.
+    const int32_t workers = GetJobQueueThreadCount();
+    job->firstJobTakesOneBlock = workers > 0;
+    const int32_t jobCount = std::min(job->lists.blockCount + (workers > 0 ? 1 : 0), workers + 2);
     dispatcher.ScheduleJobForEachDepends(context.sceneCullingFence, &SceneCullingBlocksJob, job,
                                          static_cast<uint32_t>(jobCount), dependency,
                                          &SceneCullingCombineJob);
