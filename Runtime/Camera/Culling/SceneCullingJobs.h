@@ -16,7 +16,7 @@ constexpr int kMinimumNodesPerSceneCullingBlock = 256;
 
 // Schedules the block jobs of the context's five lists into the dispatcher
 // after `dependency` and kicks them; context.sceneCullingFence completes once
-// every list is combined (it stays empty when every list is empty). The lists' visible index arrays must have
+// every list is joined (it stays empty when every list is empty). The lists' visible index arrays must have
 // room for their sources' counts, and the sources and parameters must stay unchanged until the fence
 // completes. With the context's occlusion flag set, asks the occlusion service for its context first (the
 // flag is cleared when there is no service or it has nothing for the scene); list 0 is then decided by the
