@@ -198,6 +198,33 @@ TEST(SceneCullingJobs, VisibleSetEqualsSingleThreadedReference)
     }
 }
 
+// Blocks of very different yield (runs of culled layers leave some blocks
+// empty and others whole) joined over and over: each block's indices move
+// behind the block before it from whichever job sees both done, in any order.
+TEST(SceneCullingJobs, BlocksOfUnevenYieldJoinInOrderOverRepeatedCulls)
+{
+    ScopedJobQueue queue(15);
+    NodeList lists[2] = {NodeList(9000, 31), NodeList(4000, 32)};
+    for (NodeList& list : lists)
+        for (size_t i = 0; i < list.nodes.size(); ++i)
+            list.nodes[i].layer = (i / 700) % 3 == 0 ? 3u : 0u;
+    SceneCullingParameters parameters;
+    parameters.cullingMask = ~(1u << 3);
+    const std::vector<int32_t> expected[2] = {ReferenceCull(parameters, lists[0]),
+                                              ReferenceCull(parameters, lists[1])};
+    ASSERT_FALSE(expected[0].empty());
+    for (int round = 0; round < 50; ++round)
+    {
+        SCOPED_TRACE(round);
+        CullResults results;
+        results.sources[kStaticRenderers] = lists[0].Source();
+        results.sources[kDynamicRenderers] = lists[1].Source();
+        RunCull(parameters, results);
+        ASSERT_EQ(expected[0], Visible(results, kStaticRenderers));
+        ASSERT_EQ(expected[1], Visible(results, kDynamicRenderers));
+    }
+}
+
 namespace
 {
 class OcclusionCullingTest : public testing::Test
