@@ -951,9 +951,13 @@ void AudioSource::UpdateChannels()
 // components of the source's position, which comes back from the transform
 // with its first two in one register, and the load of that pair spans two
 // stores of the position and waits for both to reach the cache (measured: the
-// update about 4 % slower).
-__attribute__((optimize("no-tree-slp-vectorize"))) void AudioSource::UpdateChannel(SoundChannelInstance& channel,
-                                                                                   bool onlyChannel)
+// update about 4 % slower). The attribute is the one compiler's own.
+#if defined(__GNUC__) && !defined(__clang__)
+#define AUDIO_SOURCE_WITHOUT_SCALAR_PAIRING __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define AUDIO_SOURCE_WITHOUT_SCALAR_PAIRING
+#endif
+AUDIO_SOURCE_WITHOUT_SCALAR_PAIRING void AudioSource::UpdateChannel(SoundChannelInstance& channel, bool onlyChannel)
 {
     // Every value is read before the first kit call: each call takes the
     // kit's lock, and the reads of this source's records (its transform, its
