@@ -726,13 +726,6 @@ void AudioManager::RemoveListener(AudioListenerNode& listener)
     listener.node.RemoveFromList();
 }
 
-Object* AudioManager::GetFirstListener() const
-{
-    if (m_Listeners.empty())
-        return nullptr;
-    return m_Listeners.front()->GetData()->listener;
-}
-
 void AudioManager::SetListenerAttributes(const Vector3f& position, const Vector3f& velocity,
                                          const Vector3f& forward, const Vector3f& up)
 {

@@ -110,7 +110,10 @@ public:
     bool IsSourceScheduled(const AudioSourceNode& source) const;
     void AddListener(AudioListenerNode& listener);
     void RemoveListener(AudioListenerNode& listener);
-    Object* GetFirstListener() const;
+    Object* GetFirstListener() const
+    {
+        return m_Listeners.empty() ? nullptr : m_Listeners.front()->GetData()->listener;
+    }
     void SetListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward,
                                const Vector3f& up);
     // 1 (fixed-step velocity) when the object or an ancestor has a rigid

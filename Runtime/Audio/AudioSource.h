@@ -140,7 +140,9 @@ private:
     };
 
     template <class TransferFunction> void TransferSettings(TransferFunction& transfer);
-    void UpdateChannel(SoundChannelInstance& instance);
+    // One channel's frame; `onlyChannel`: it is the main channel and the
+    // source has no one-shots, so the source's volume reaches it alone.
+    void UpdateChannel(SoundChannelInstance& instance, bool onlyChannel);
     // The checks and set-up before a play: false (warned when disabled) stops it.
     bool PrepareToPlay(AudioClip* clip);
     // The channel update when the velocity mode (decided once) is `mode`.

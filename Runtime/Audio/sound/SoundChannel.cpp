@@ -492,31 +492,98 @@ audiokit::Result SoundChannelInstance::ReadIsPlaying(bool* playing)
 
 audiokit::Result SoundChannelInstance::ApplySpatialFrame(const SpatialFrame& frame)
 {
-    bool playing = false;
-    audiokit::ReverbChannelProperties props;
     if (!Thread::IsMainThread())
     {
         // Off the main thread every operation reports itself, as it does alone.
+        bool playing = false;
         if (isPlaying(&playing) == audiokit::kErrInvalidHandle)
             return audiokit::kErrInvalidHandle;
         set3DAttributes(&frame.position, &frame.velocity);
         set3DPanLevel(frame.panLevel);
         set3DSpread(frame.spread);
         setPan(frame.pan);
+        audiokit::ReverbChannelProperties props;
         getReverbProperties(&props);
         props.Room = frame.reverbRoom;
         setReverbProperties(&props);
+        if (frame.sendVolume)
+        {
+            m_Volume = frame.volume;
+            UpdateVolume();
+        }
         return audiokit::kOk;
     }
-    if (ReadIsPlaying(&playing) == audiokit::kErrInvalidHandle)
-        return audiokit::kErrInvalidHandle;
+    if (m_FMODChannel != nullptr)
+        return SendSpatialFrame(frame);
+    // Everything waits in the buffer for a kit channel.
     Write3DAttributes(&frame.position, &frame.velocity);
     Write3DPanLevel(frame.panLevel);
     Write3DSpread(frame.spread);
     WritePan(frame.pan);
+    audiokit::ReverbChannelProperties props;
     ReadReverbProperties(&props);
     props.Room = frame.reverbRoom;
     WriteReverbProperties(&props);
+    if (frame.sendVolume)
+        m_Volume = frame.volume;
+    return audiokit::kOk;
+}
+
+audiokit::Result SoundChannelInstance::SendSpatialFrame(const SpatialFrame& frame)
+{
+    // The Write and Read operations' steps with a kit channel, in their
+    // order: nothing here can take the kit channel away, and no kit call
+    // reads the buffer, so the buffer is written and its marks cleared at
+    // once, and the calls and their checks follow as each makes them.
+    bool isPlayingResult = false;
+    bool* playing = &isPlayingResult;
+    if (CHANNEL_RESULT(m_FMODChannel->isPlaying(playing)) == audiokit::kErrInvalidHandle)
+        return audiokit::kErrInvalidHandle;
+    m_Buffer.pos = frame.position;
+    m_Buffer.vel = frame.velocity;
+    m_Buffer.panlevel = frame.panLevel;
+    m_Buffer.spread = frame.spread;
+    m_Buffer.pan = frame.pan;
+    m_Buffer.pending3D = static_cast<uint16_t>(m_Buffer.pending3D &
+                                               ~(ParameterBuffer::k3DPos | ParameterBuffer::k3DVel |
+                                                 ParameterBuffer::k3DPanLevel | ParameterBuffer::k3DSpread));
+    m_Buffer.pending = static_cast<uint16_t>(m_Buffer.pending &
+                                             ~(ParameterBuffer::kPan | ParameterBuffer::kReverbProperties));
+    {
+        const audiokit::Vector* pos = &frame.position;
+        const audiokit::Vector* vel = &frame.velocity;
+        CHANNEL_RESULT(m_FMODChannel->set3DAttributes(pos, vel));
+    }
+    {
+        const float panlevel = std::clamp(frame.panLevel, 0.0f, 1.0f);
+        CHANNEL_RESULT(m_FMODChannel->set3DPanLevel(panlevel));
+    }
+    {
+        const float spread = std::clamp(frame.spread, 0.0f, 360.0f);
+        CHANNEL_RESULT(m_FMODChannel->set3DSpread(spread));
+    }
+    {
+        const float pan = frame.pan;
+        CHANNEL_RESULT(m_FMODChannel->setPan(pan));
+    }
+    audiokit::ReverbChannelProperties props;
+    {
+        audiokit::ReverbChannelProperties* reverbproperties = &props;
+        // A refused read leaves the buffered properties, as ReadReverbProperties does.
+        if (CHANNEL_RESULT(m_FMODChannel->getReverbProperties(reverbproperties)) != audiokit::kOk)
+            props = m_Buffer.reverbproperties;
+    }
+    props.Room = frame.reverbRoom;
+    m_Buffer.reverbproperties = props;
+    {
+        const audiokit::ReverbChannelProperties* reverbproperties = &props;
+        CHANNEL_RESULT(m_FMODChannel->setReverbProperties(reverbproperties));
+    }
+    if (frame.sendVolume)
+    {
+        m_Volume = frame.volume;
+        WriteVolume();
+    }
     return audiokit::kOk;
 }
 
@@ -525,6 +592,11 @@ void SoundChannelInstance::UpdateVolume()
     MAIN_THREAD_ONLY("void SoundChannelInstance::UpdateVolume()", );
     if (m_FMODChannel == nullptr)
         return;
+    WriteVolume();
+}
+
+void SoundChannelInstance::WriteVolume()
+{
     float mixVolume = m_Volume;
     if ((m_Flags & kFlagOneShot) != 0)
         mixVolume *= m_OneShotVolume;

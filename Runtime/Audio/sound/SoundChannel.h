@@ -148,12 +148,17 @@ public:
         float spread = 0.0f;
         float pan = 0.0f;
         int reverbRoom = 0;
+        // Set when the frame ends with the volume: the channel takes `volume`
+        // as its m_Volume and UpdateVolume sends it.
+        bool sendVolume = false;
+        float volume = 1.0f;
     };
     // The calls an owner makes each frame, in their order and with their
     // results checked and logged as they are alone, under one main-thread
     // check: isPlaying (an invalid kit handle ends the frame there and comes
     // back), the 3D attributes, the pan level, the spread, the pan, then the
-    // reverb properties read and written back with the frame's room.
+    // reverb properties read and written back with the frame's room, then
+    // the volume when the frame has one.
     audiokit::Result ApplySpatialFrame(const SpatialFrame& frame);
 
     void UpdateVolume();
@@ -206,6 +211,10 @@ private:
     audiokit::Result WriteReverbProperties(const audiokit::ReverbChannelProperties* properties);
     audiokit::Result ReadReverbProperties(audiokit::ReverbChannelProperties* properties);
     audiokit::Result ReadIsPlaying(bool* playing);
+    // ApplySpatialFrame's main-thread steps with a kit channel.
+    audiokit::Result SendSpatialFrame(const SpatialFrame& frame);
+    // UpdateVolume's steps past its main-thread check.
+    void WriteVolume();
 
     ParameterBuffer m_Buffer;
     SoundUserData m_UserData;

@@ -638,6 +638,43 @@ TEST_F(AudioSourceTest, TheMixerReadsTheRolloffPublishedAtTheLastChannelUpdate)
     EXPECT_EQ(far, AudioManager::Rolloff3DCallback(channel, 20.0f));
 }
 
+TEST_F(AudioSourceTest, AnUpdateSendsEachChannelItsFrameThenTheVolumeOfEveryChannel)
+{
+    // The kit sees the spatial calls of a channel, then the source's volume
+    // (clamped) on each of its channels, the main channel first.
+    AudioSource& source = MakeSource();
+    source.SetAudioClip(&MakeClip());
+    source.Play();
+    source.m_Volume = 1.5f;
+    const std::vector<std::string> frame = {"set3DAttributes", "set3DPanLevel", "set3DSpread", "setPan",
+                                            "setReverbProperties"};
+    const auto update = [&]
+    {
+        audiokit::RecordChannelCalls(true);
+        source.UpdateChannels();
+        std::vector<std::string> calls;
+        for (const std::string& call : audiokit::TakeChannelCallLog())
+            calls.push_back(call.rfind("setVolume", 0) == 0 ? call : call.substr(0, call.find(' ')));
+        audiokit::RecordChannelCalls(false);
+        return calls;
+    };
+    std::vector<std::string> expected = frame;
+    expected.push_back("setVolume 1");
+    EXPECT_EQ(expected, update());
+    EXPECT_EQ(1.0f, source.GetVolume());
+
+    source.PlayOneShot(MakeClip(), 0.5f);
+    ASSERT_EQ(1, source.GetOneShotCount());
+    expected.clear();
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        expected.insert(expected.end(), frame.begin(), frame.end());
+        expected.push_back("setVolume 1");
+        expected.push_back("setVolume 0.5");
+    }
+    EXPECT_EQ(expected, update());
+}
+
 TEST_F(AudioSourceTest, FiltersOfTheObjectAreCollectedNoneWithoutScripts)
 {
     AudioSource& source = MakeSource();
