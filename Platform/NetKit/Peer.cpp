@@ -325,7 +325,8 @@ void Peer::DrainSendsLocked()
             const Connection& connection = *entry.second;
             if (connection.state != Connection::kConnected || connection.closing)
                 continue;
-            if (message.broadcast ? connection.address == message.target : connection.address != message.target)
+            if (message.broadcast ? connection.address == message.target
+                                  : connection.address != message.target)
                 continue;
             SendLocked(m_Draining.Data(message), message.length, message.reliability, message.orderingChannel,
                        connection.peer);

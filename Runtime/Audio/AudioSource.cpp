@@ -957,7 +957,8 @@ void AudioSource::UpdateChannels()
 #else
 #define AUDIO_SOURCE_WITHOUT_SCALAR_PAIRING
 #endif
-AUDIO_SOURCE_WITHOUT_SCALAR_PAIRING void AudioSource::UpdateChannel(SoundChannelInstance& channel, bool onlyChannel)
+AUDIO_SOURCE_WITHOUT_SCALAR_PAIRING void AudioSource::UpdateChannel(SoundChannelInstance& channel,
+                                                                    bool onlyChannel)
 {
     // Every value is read before the first kit call: each call takes the
     // kit's lock, and the reads of this source's records (its transform, its

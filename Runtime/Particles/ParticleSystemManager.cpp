@@ -90,8 +90,8 @@ struct ParticleSystemManager
 
     ParticleSystemManager()
         : m_Systems(kMemDynamicArray), m_JobSystems(kMemDynamicArray), m_JobShares(kMemDynamicArray),
-          m_CollisionShares(), m_OtherShares(),
-          m_PendingRenderJobs(0), m_JobsInFlight(false), m_JobsDeltaTime(0.0f)
+          m_CollisionShares(), m_OtherShares(), m_PendingRenderJobs(0), m_JobsInFlight(false),
+          m_JobsDeltaTime(0.0f)
     {
         m_Systems.reserve(32);
     }
@@ -445,8 +445,9 @@ void ParticleSystem::BeginUpdateAll()
     shares.resize_uninitialized(2 * static_cast<size_t>(threads));
     const uint32_t collisions = static_cast<uint32_t>(collisionCount);
     const uint32_t others = static_cast<uint32_t>(otherCount);
-    manager.m_CollisionShares = ParticleUpdateShares{
-        jobSystems.data(), shares.data(), CutIntoShares(jobSystems.data(), 0, collisions, threads, shares.data())};
+    manager.m_CollisionShares =
+        ParticleUpdateShares{jobSystems.data(), shares.data(),
+                             CutIntoShares(jobSystems.data(), 0, collisions, threads, shares.data())};
     manager.m_OtherShares = ParticleUpdateShares{
         jobSystems.data(), shares.data() + threads,
         CutIntoShares(jobSystems.data(), collisions, others, threads, shares.data() + threads)};

@@ -610,7 +610,8 @@ void ExpectTaggedInOrder(netkit::Peer& peer, size_t count, std::map<std::pair<in
         for (int b = 0; b < 4; ++b)
             sequence |= uint32_t(packet->data[3 + b]) << (8 * b);
         uint32_t& expected = next[{packet->data[1], packet->data[2]}];
-        EXPECT_EQ(sequence, expected) << "sender " << int(packet->data[1]) << " channel " << int(packet->data[2]);
+        EXPECT_EQ(sequence, expected)
+            << "sender " << int(packet->data[1]) << " channel " << int(packet->data[2]);
         expected = sequence + 1;
         const std::vector<uint8_t> sent = TaggedMessage(packet->data[1], packet->data[2], sequence);
         EXPECT_EQ(std::vector<uint8_t>(packet->data, packet->data + packet->length), sent);
@@ -635,8 +636,8 @@ TEST(NetKitPeer, QueuedSendsKeepTheirOrderOnEachChannel)
             for (uint8_t channel = 0; channel < channels; ++channel)
             {
                 const std::vector<uint8_t> message = TaggedMessage(0, channel, sequence);
-                ASSERT_TRUE(pair.client.Send(message.data(), message.size(), 1, netkit::kReliableOrdered, channel,
-                                             server, false));
+                ASSERT_TRUE(pair.client.Send(message.data(), message.size(), 1, netkit::kReliableOrdered,
+                                             channel, server, false));
             }
         }
         std::map<std::pair<int, int>, uint32_t> next;
@@ -653,11 +654,13 @@ TEST(NetKitPeer, SendsFromTwoThreadsAllArriveInEachThreadsOrder)
     const netkit::SystemAddress server = pair.server.GetInternalID();
     constexpr uint32_t kPerThread = 800;
     std::atomic<int> refused{0};
-    auto sendAll = [&](uint8_t sender) {
+    auto sendAll = [&](uint8_t sender)
+    {
         for (uint32_t sequence = 0; sequence < kPerThread; ++sequence)
         {
             const std::vector<uint8_t> message = TaggedMessage(sender, 2, sequence);
-            if (!pair.client.Send(message.data(), message.size(), 1, netkit::kReliableOrdered, 2, server, false))
+            if (!pair.client.Send(message.data(), message.size(), 1, netkit::kReliableOrdered, 2, server,
+                                  false))
                 ++refused;
         }
     };
@@ -723,8 +726,8 @@ TEST(NetKitPeer, SendAnswersFalseWithoutACompletedConnectionToTake)
         if (c.before == kShutdown)
             pair.client.Shutdown(0);
         const netkit::SystemAddress target = c.toServer ? server : netkit::SystemAddress(0x0100007Fu, 1);
-        EXPECT_EQ(pair.client.Send(message, c.empty ? 0 : sizeof(message), 1, netkit::kReliableOrdered, 0, target,
-                                   c.broadcast),
+        EXPECT_EQ(pair.client.Send(message, c.empty ? 0 : sizeof(message), 1, netkit::kReliableOrdered, 0,
+                                   target, c.broadcast),
                   c.answer);
         if (c.answer)
         {
@@ -743,15 +746,18 @@ TEST(NetKitPeer, MessagesSentBeforeAShutDownWithTimeArriveBeforeItsNotice)
     ASSERT_TRUE(StartConnected(pair));
     const netkit::SystemAddress server = pair.server.GetInternalID();
     std::atomic<uint32_t> accepted{0};
-    std::thread sender([&] {
-        for (uint32_t sequence = 0;; ++sequence)
+    std::thread sender(
+        [&]
         {
-            const std::vector<uint8_t> message = TaggedMessage(0, 0, sequence);
-            if (!pair.client.Send(message.data(), message.size(), 1, netkit::kReliableOrdered, 0, server, false))
-                break;
-            accepted.store(sequence + 1);
-        }
-    });
+            for (uint32_t sequence = 0;; ++sequence)
+            {
+                const std::vector<uint8_t> message = TaggedMessage(0, 0, sequence);
+                if (!pair.client.Send(message.data(), message.size(), 1, netkit::kReliableOrdered, 0, server,
+                                      false))
+                    break;
+                accepted.store(sequence + 1);
+            }
+        });
     ASSERT_TRUE(BecomesTrue([&] { return accepted.load() >= 2000; }));
     pair.client.Shutdown(5000);
     sender.join();

@@ -39,7 +39,8 @@ TEST(NetKitSendQueue, QueuesOnlyWhenACompletedConnectionMatches)
         queue.SetTargets(c.targets);
         const netkit::SendQueue::Appended appended =
             queue.Append(bytes, sizeof(bytes), netkit::kReliableOrdered, 0, c.target, c.broadcast);
-        EXPECT_EQ(appended, c.queued ? netkit::SendQueue::Appended::kFirst : netkit::SendQueue::Appended::kNoTarget);
+        EXPECT_EQ(appended,
+                  c.queued ? netkit::SendQueue::Appended::kFirst : netkit::SendQueue::Appended::kNoTarget);
         EXPECT_EQ(queue.HasWaiting(), c.queued);
     }
 }
@@ -63,7 +64,8 @@ TEST(NetKitSendQueue, TakesInOrderAndReusesItsBuffersOnceWarm)
             const netkit::SendQueue::Appended appended =
                 queue.Append(message.data(), message.size(), static_cast<int>(i % 4),
                              static_cast<uint8_t>(i % 3), i % 2 == 0 ? kFirst : kSecond, false);
-            ASSERT_EQ(appended, i == 0 ? netkit::SendQueue::Appended::kFirst : netkit::SendQueue::Appended::kBehind);
+            ASSERT_EQ(appended,
+                      i == 0 ? netkit::SendQueue::Appended::kFirst : netkit::SendQueue::Appended::kBehind);
         }
         queue.TakeAll(batch);
         EXPECT_FALSE(queue.HasWaiting());

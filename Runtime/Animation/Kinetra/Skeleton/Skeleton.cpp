@@ -171,7 +171,7 @@ inline __m128 SelectLanes(__m128 mask, __m128 whereSet, __m128 whereClear)
 // picks its parent's rotation from that step's registers instead.
 struct Step
 {
-    const xform* parent[4]; // translation and scale of each lane's parent
+    const xform* parent[4];          // translation and scale of each lane's parent
     const float4* parentRotation[4]; // the stored rotation, or any value the lane does not use
     const xform* child[4];
     xform* out[4];
