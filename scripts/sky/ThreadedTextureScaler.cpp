@@ -74,7 +74,10 @@ void ThreadedTextureScaler::ThreadedScale(Ref<Texture2D> texture, int32_t newWid
                                           bool useBilinear)
 {
     sourcePixels = texture->GetPixels32(0);
-    resultPixels = Pixels::New(newWidth * newHeight);
+    // Every part writes each pixel of its rows, so the result is not cleared
+    // first (a megabyte for a 512 x 512 result, on the caller before any part
+    // starts).
+    resultPixels = Pixels::NewUninitialized(newWidth * newHeight);
     const int32_t width = texture->get_width();
     const int32_t height = texture->get_height();
     if (useBilinear)
