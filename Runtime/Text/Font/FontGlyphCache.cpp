@@ -66,11 +66,13 @@ Texture2D* ResolveTexture2D(const PPtr<Texture>& reference)
 }
 
 // The first of `count` corners, ordered by x + y and then by x, that is not
-// before `corner` in that order (what std::lower_bound finds); the halving
-// steps choose without a branch, which the order of corners just added would
-// mispredict about every other step.
+// before `corner` in that order (what std::lower_bound finds). The search
+// starts at `hint` and doubles its steps away from it before it halves: the
+// corners a placed cell adds lie a few places from the one it took, where the
+// corner search has just read, while a halving over every corner would follow
+// a chain of loads from memory the rasteriser has since pushed out of the cache.
 template <class CornerType>
-CornerType* FirstCornerNotBefore(CornerType* first, size_t count, const CornerType& corner)
+CornerType* FirstCornerNotBefore(CornerType* first, size_t count, const CornerType& corner, size_t hint)
 {
     const int64_t sum = static_cast<int64_t>(corner.x) + corner.y;
     auto before = [&](const CornerType& other)
@@ -82,6 +84,32 @@ CornerType* FirstCornerNotBefore(CornerType* first, size_t count, const CornerTy
         const int xOrder = static_cast<int>(other.x > corner.x) - static_cast<int>(other.x < corner.x);
         return 2 * sumOrder + xOrder < 0;
     };
+    // The answer lies in [low, high].
+    size_t low = 0;
+    size_t high = std::min(hint, count);
+    if (high < count && before(first[high]))
+    {
+        size_t step = 1;
+        low = high + 1;
+        while (low + step <= count && before(first[low + step - 1]))
+        {
+            low += step;
+            step *= 2;
+        }
+        high = std::min(low + step - 1, count);
+    }
+    else
+    {
+        size_t step = 1;
+        while (high >= step && !before(first[high - step]))
+        {
+            high -= step;
+            step *= 2;
+        }
+        low = high >= step ? high - step + 1 : 0;
+    }
+    first += low;
+    count = high - low;
     while (count > 1)
     {
         const size_t half = count / 2;
@@ -239,7 +267,8 @@ void Font::ResetPackingState()
     m_CellIndex.Reset(m_PageSize);
 }
 
-bool Font::IsRectFree(const PackingRect& rect) const
+// Inline: the packer asks it for every corner it tries.
+inline bool Font::IsRectFree(const PackingRect& rect) const
 {
     if (rect.x < 0 || rect.y < 0 ||
         static_cast<int64_t>(rect.x) + rect.width > static_cast<int64_t>(m_PageSize) ||
@@ -307,7 +336,7 @@ bool Font::FindPlaceOnPage(int32_t width, int32_t height, PackingRect& placed)
         const Corner added[2] = {{rect.x + width, rect.y}, {rect.x, rect.y + height}};
         for (const Corner& corner : added)
         {
-            Corner* position = FirstCornerNotBefore(m_Corners.begin(), m_Corners.size(), corner);
+            Corner* position = FirstCornerNotBefore(m_Corners.begin(), m_Corners.size(), corner, i);
             if (position != m_Corners.end() && position->x == corner.x && position->y == corner.y)
                 continue;
             const size_t at = static_cast<size_t>(position - m_Corners.begin());

@@ -114,92 +114,58 @@ void GlyphCellIndex::Add(const GlyphCellRect& rect)
 void GlyphCellIndex::MarkBitmap(const GlyphCellRect& rect)
 {
     const BitSpan span = BitSpanOf(rect);
-    uint64_t* row = m_Bitmap.data() + static_cast<size_t>(rect.y) * m_BitmapWords;
-    if (span.firstWord == span.lastWord)
+    for (int32_t word = span.firstWord; word <= span.lastWord; ++word)
     {
-        const uint64_t mask = span.firstMask & span.lastMask;
-        for (int32_t y = 0; y < rect.height; ++y, row += m_BitmapWords)
-            row[span.firstWord] |= mask;
-        return;
-    }
-    for (int32_t y = 0; y < rect.height; ++y, row += m_BitmapWords)
-    {
-        row[span.firstWord] |= span.firstMask;
-        for (int32_t word = span.firstWord + 1; word < span.lastWord; ++word)
-            row[word] = ~0ull;
-        row[span.lastWord] |= span.lastMask;
+        const uint64_t mask =
+            (word == span.firstWord ? span.firstMask : ~0ull) & (word == span.lastWord ? span.lastMask : ~0ull);
+        uint64_t* strip = m_Bitmap.data() + static_cast<size_t>(word) * m_PageSize + rect.y;
+        for (int32_t y = 0; y < rect.height; ++y)
+            strip[y] |= mask;
     }
 }
 
-bool GlyphCellIndex::BitmapOverlaps(const GlyphCellRect& rect) const
-{
-    const BitSpan span = BitSpanOf(rect);
-    const uint64_t* row = m_Bitmap.data() + static_cast<size_t>(rect.y) * m_BitmapWords;
-    if (span.firstWord == span.lastWord)
-    {
-        const uint64_t mask = span.firstMask & span.lastMask;
-        for (int32_t y = 0; y < rect.height; ++y, row += m_BitmapWords)
-            if ((row[span.firstWord] & mask) != 0)
-                return true;
-        return false;
-    }
-    for (int32_t y = 0; y < rect.height; ++y, row += m_BitmapWords)
-    {
-        uint64_t any = (row[span.firstWord] & span.firstMask) | (row[span.lastWord] & span.lastMask);
-        for (int32_t word = span.firstWord + 1; word < span.lastWord; ++word)
-            any |= row[word];
-        if (any != 0)
-            return true;
-    }
-    return false;
-}
-
+// The furthest edge over the rows is the highest bit left of `rect` in the
+// union of its rows: the strips are read from the rectangle leftwards and the
+// first holding a bit ends the search.
 int32_t GlyphCellIndex::BitmapLeftEdge(const GlyphCellRect& rect) const
 {
     const int32_t lastWord = (rect.x - 1) / 64;
     const uint64_t lastMask = (rect.x - 1) % 64 == 63 ? ~0ull : (1ull << ((rect.x - 1) % 64 + 1)) - 1;
-    int32_t edge = 0;
-    const uint64_t* row = m_Bitmap.data() + static_cast<size_t>(rect.y) * m_BitmapWords;
-    // An edge at rect.x is the furthest one: the rows left are not read.
-    for (int32_t y = 0; y < rect.height && edge < rect.x; ++y, row += m_BitmapWords)
+    for (int32_t word = lastWord; word >= 0; --word)
     {
-        const uint64_t last = row[lastWord] & lastMask;
-        if (last != 0)
-        {
-            edge = std::max(edge, lastWord * 64 + 64 - std::countl_zero(last));
-            continue;
-        }
-        // Words wholly left of the edge found so far cannot move it.
-        for (int32_t word = lastWord - 1; word >= edge / 64; --word)
-        {
-            if (row[word] != 0)
-            {
-                edge = std::max(edge, word * 64 + 64 - std::countl_zero(row[word]));
-                break;
-            }
-        }
+        uint64_t any = UnionOfRows(Strip(word), rect.y, rect.height);
+        if (word == lastWord)
+            any &= lastMask;
+        if (any != 0)
+            return word * 64 + 64 - std::countl_zero(any);
     }
-    return edge;
+    return 0;
 }
 
 int32_t GlyphCellIndex::BitmapLowerEdge(const GlyphCellRect& rect) const
 {
     const BitSpan span = BitSpanOf(rect);
+    if (span.firstWord == span.lastWord)
+    {
+        const uint64_t* strip = Strip(span.firstWord);
+        const uint64_t mask = span.firstMask & span.lastMask;
+        for (int32_t y = rect.y - 1; y >= 0; --y)
+            if ((strip[y] & mask) != 0)
+                return y + 1;
+        return 0;
+    }
     for (int32_t y = rect.y - 1; y >= 0; --y)
     {
-        const uint64_t* row = m_Bitmap.data() + static_cast<size_t>(y) * m_BitmapWords;
-        uint64_t any = span.firstWord == span.lastWord
-                           ? row[span.firstWord] & span.firstMask & span.lastMask
-                           : (row[span.firstWord] & span.firstMask) | (row[span.lastWord] & span.lastMask);
+        uint64_t any = (Strip(span.firstWord)[y] & span.firstMask) | (Strip(span.lastWord)[y] & span.lastMask);
         for (int32_t word = span.firstWord + 1; word < span.lastWord; ++word)
-            any |= row[word];
+            any |= Strip(word)[y];
         if (any != 0)
             return y + 1;
     }
     return 0;
 }
 
-bool GlyphCellIndex::Overlaps(const GlyphCellRect& rect) const
+bool GlyphCellIndex::OverlapsAnyCell(const GlyphCellRect& rect) const
 {
     for (const GlyphCellRect& other : m_Aside)
         if (RectsOverlap(rect, other))
