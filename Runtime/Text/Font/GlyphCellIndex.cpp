@@ -116,8 +116,8 @@ void GlyphCellIndex::MarkBitmap(const GlyphCellRect& rect)
     const BitSpan span = BitSpanOf(rect);
     for (int32_t word = span.firstWord; word <= span.lastWord; ++word)
     {
-        const uint64_t mask =
-            (word == span.firstWord ? span.firstMask : ~0ull) & (word == span.lastWord ? span.lastMask : ~0ull);
+        const uint64_t mask = (word == span.firstWord ? span.firstMask : ~0ull) &
+                              (word == span.lastWord ? span.lastMask : ~0ull);
         uint64_t* strip = m_Bitmap.data() + static_cast<size_t>(word) * m_PageSize + rect.y;
         for (int32_t y = 0; y < rect.height; ++y)
             strip[y] |= mask;
@@ -156,7 +156,8 @@ int32_t GlyphCellIndex::BitmapLowerEdge(const GlyphCellRect& rect) const
     }
     for (int32_t y = rect.y - 1; y >= 0; --y)
     {
-        uint64_t any = (Strip(span.firstWord)[y] & span.firstMask) | (Strip(span.lastWord)[y] & span.lastMask);
+        uint64_t any =
+            (Strip(span.firstWord)[y] & span.firstMask) | (Strip(span.lastWord)[y] & span.lastMask);
         for (int32_t word = span.firstWord + 1; word < span.lastWord; ++word)
             any |= Strip(word)[y];
         if (any != 0)
