@@ -109,7 +109,7 @@ bool MoveBlockDown(SceneCullingJobData& job, CullingJobList& list, int32_t block
     if (count > 0 && from != data + start)
         std::memmove(data + start, from, sizeof(int32_t) * static_cast<size_t>(count));
     if (rangeIndex == list.rangeCount - 1)
-        list.output->resize_uninitialized(static_cast<size_t>(start + count));
+        list.output->resize_uninitialized(static_cast<size_t>(start) + static_cast<size_t>(count));
     progress.joinedEnd.store(start + count, std::memory_order_seq_cst);
     return true;
 }
