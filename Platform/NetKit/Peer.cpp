@@ -325,8 +325,7 @@ void Peer::DrainSendsLocked()
             const Connection& connection = *entry.second;
             if (connection.state != Connection::kConnected || connection.closing)
                 continue;
-            if (message.broadcast ? connection.address == message.target
-                                  : connection.address != message.target)
+            if (!SendReaches(connection.address, message.target, message.broadcast))
                 continue;
             SendLocked(m_Draining.Data(message), message.length, message.reliability, message.orderingChannel,
                        connection.peer);

@@ -82,7 +82,7 @@ bool SendQueue::MatchesLocked(const SystemAddress& target, bool broadcast) const
 {
     for (const SystemAddress& address : m_Targets)
     {
-        if (broadcast ? address != target : address == target)
+        if (SendReaches(address, target, broadcast))
             return true;
     }
     return false;

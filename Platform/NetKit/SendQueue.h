@@ -22,6 +22,13 @@
 
 namespace netkit
 {
+// Whether a send to `target` reaches the connection at `address`: with
+// broadcast every connection but the target, else the target alone.
+inline bool SendReaches(const SystemAddress& address, const SystemAddress& target, bool broadcast)
+{
+    return broadcast ? address != target : address == target;
+}
+
 class SendQueue
 {
 public:
