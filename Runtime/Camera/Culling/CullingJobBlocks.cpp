@@ -4,15 +4,11 @@
 
 void CullingJobList::Join()
 {
-    int32_t* data = output->data();
     int32_t total = rangeCount > 0 ? blockVisibleCounts[0] : 0;
     for (int32_t block = 1; block < rangeCount; ++block)
     {
-        const int32_t count = blockVisibleCounts[block];
-        const int32_t* from = data + ranges[block].startIndex;
-        if (count > 0 && from != data + total)
-            std::memmove(data + total, from, sizeof(int32_t) * static_cast<size_t>(count));
-        total += count;
+        MoveBlock(block, total, blockVisibleCounts[block]);
+        total += blockVisibleCounts[block];
     }
     output->resize_uninitialized(static_cast<size_t>(total));
 }

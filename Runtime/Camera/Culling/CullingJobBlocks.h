@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Camera/Culling/NodeCulling.h"
 #include "Runtime/Camera/CullResults.h"
@@ -29,6 +30,15 @@ struct CullingJobList
         visible.indices = output->data() + first;
         visible.size = 0;
         return visible;
+    }
+    // Moves block `range`'s `count` surviving indices down to `to` in the
+    // output (nothing when they stand there already).
+    void MoveBlock(int32_t range, int32_t to, int32_t count)
+    {
+        int32_t* data = output->data();
+        const int32_t* from = data + ranges[range].startIndex;
+        if (count > 0 && from != data + to)
+            std::memmove(data + to, from, sizeof(int32_t) * static_cast<size_t>(count));
     }
     void Join();
 };

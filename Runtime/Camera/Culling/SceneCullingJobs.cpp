@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 #include "Runtime/Camera/Culling/NodeCulling.h"
 #include "Runtime/Camera/CullResults.h"
@@ -104,10 +103,7 @@ bool MoveBlockDown(SceneCullingJobData& job, CullingJobList& list, int32_t block
         rangeIndex == 0 ? 0 : job.blocks[block - 1].joinedEnd.load(std::memory_order_seq_cst);
     if (start < 0 || progress.moveTaken.exchange(1, std::memory_order_acq_rel) != 0)
         return false;
-    int32_t* data = list.output->data();
-    const int32_t* from = data + list.ranges[rangeIndex].startIndex;
-    if (count > 0 && from != data + start)
-        std::memmove(data + start, from, sizeof(int32_t) * static_cast<size_t>(count));
+    list.MoveBlock(rangeIndex, start, count);
     if (rangeIndex == list.rangeCount - 1)
         list.output->resize_uninitialized(static_cast<size_t>(start) + static_cast<size_t>(count));
     progress.joinedEnd.store(start + count, std::memory_order_seq_cst);
@@ -123,13 +119,12 @@ void SceneCullingBlocksJob(void* userData, unsigned jobIndex)
         const int32_t block = job.nextBlock.fetch_add(1, std::memory_order_relaxed);
         if (block >= job.lists.blockCount)
             return;
-        const int32_t listSlot = job.lists.blockList[block];
-        CullingJobList& list = job.lists.lists[listSlot];
+        int32_t rangeIndex;
+        CullingJobList& list = job.lists.ListOfBlock(static_cast<unsigned>(block), rangeIndex);
         // The occlusion jobs decide the static list as a whole; the combine
         // step fills it.
         if (IsOcclusionList(job, list))
             continue;
-        int32_t rangeIndex = job.lists.blockRange[block];
         job.blocks[block].visibleCount.store(CullBlock(job, list, rangeIndex), std::memory_order_seq_cst);
         // Moving a block may let the blocks after it, culled already, move.
         for (int32_t next = block; rangeIndex < list.rangeCount && MoveBlockDown(job, list, next, rangeIndex);
