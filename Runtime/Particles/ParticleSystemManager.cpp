@@ -187,7 +187,7 @@ uint32_t ThreadShareSlot()
 // are empty. A job that finds them empty returns at once. Which thread
 // updates a system does not change the results: an update touches only its
 // own system.
-void UpdateSharesJob(void* userData)
+void UpdateSharesJob(void* userData, unsigned)
 {
     const ParticleUpdateShares& set = *static_cast<const ParticleUpdateShares*>(userData);
     const uint32_t home = ThreadShareSlot() % set.count;
@@ -229,12 +229,8 @@ uint32_t CutIntoShares(ParticleSystem* const* systems, uint32_t first, uint32_t 
 // Schedules one job a share of `set` into `fence`.
 void ScheduleShares(JobWaitHandle& fence, ParticleUpdateShares& set)
 {
-    if (set.count == 0)
-        return;
-    JobFunctionAndData jobs[kMaxShares];
-    for (uint32_t i = 0; i < set.count; ++i)
-        jobs[i] = JobFunctionAndData{&UpdateSharesJob, &set};
-    ScheduleDifferentJobs(fence, jobs, set.count, kScheduleJobImmediate);
+    if (set.count != 0)
+        ScheduleJobForEach(fence, &UpdateSharesJob, &set, set.count, nullptr, kScheduleJobImmediate);
 }
 
 // Sends "OnParticleCollision" to each component of the receiver that handles
